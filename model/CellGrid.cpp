@@ -1,0 +1,49 @@
+#include "model/CellGrid.h"
+
+#include <algorithm>
+
+#include "model/CheckedInt.h"
+
+namespace velkar {
+
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
+    const std::int32_t cells =
+        CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
+    // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
+    const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) /
+                              layout::kCellHeaderSize;
+    const std::size_t reserve = static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1;
+    std::vector<std::int32_t> counts, offsets, sizes;
+    counts.reserve(reserve);
+    offsets.reserve(reserve);
+    sizes.reserve(reserve);
+    counts.push_back(0);
+    offsets.push_back(0);
+    sizes.push_back(0);
+
+    std::int32_t p = file.GridStart;
+    for (std::int32_t k = 1; k <= cells; ++k) {
+        const std::string cell = "cell " + std::to_string(k) + "'s";
+        const std::int32_t n = reader.i32(p, cell + " reference count");
+        if (n < 0)
+            throw FormatError(cell + " reference count " + std::to_string(n) + " at offset " +
+                                  std::to_string(p) + " is negative",
+                              p);
+        if (n > layout::kMaxSizedReferenceCount)
+            throw FormatError(cell + " reference count " + std::to_string(n) + " at offset " +
+                                  std::to_string(p) + " overflows the record size",
+                              p);
+        const std::int32_t size = layout::CellRecordSize(n);
+        reader.require(p, size, cell + " record");
+        counts.push_back(n);
+        offsets.push_back(p);
+        sizes.push_back(size);
+        p += size;  // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
+    }
+    file.CellReferenceCounts = std::move(counts);
+    file.CellOffsets = std::move(offsets);
+    file.CellRecordSizes = std::move(sizes);
+    file.GridEnd = p;
+}
+
+} // namespace velkar

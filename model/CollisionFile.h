@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/FileStamp.h"
+#include "model/Layout.h"
+
+namespace velkar {
+
+using ObjectName = std::array<std::uint8_t, layout::kNameWindow>;
+
+// The state of one opened collision file, as read by LoadCollisionFile.
+struct CollisionFile {
+    std::string FilePath;
+    FileStamp Stamp;            // the file on disk this state was read from
+    std::int64_t FileSize = 0;
+
+    std::int32_t DataOffset = 0;
+    std::int32_t ObjectCount = 0;
+
+    std::int32_t Mesh4dsCount = 0;
+    std::int32_t RotationalCubeCount = 0;
+    std::int32_t CubeCount = 0;
+    std::int32_t SphereCount = 0;
+    std::int32_t PlaneCount = 0;
+    std::int32_t CylinderCount = 0;
+
+    float ClipAreaMinX = 0, ClipAreaMinZ = 0, ClipAreaMaxX = 0, ClipAreaMaxZ = 0;
+    float CellStepX = 0, CellStepZ = 0, SizeLimit = 0;
+    std::int32_t CellCountX = 0;
+    std::int32_t CellCountZ = 0;
+
+    std::array<std::int32_t, layout::kKindCount> SectionStarts{};  // by CollisionKind
+    std::int32_t GridStart = 0;
+
+    std::vector<std::int32_t> NameOffsets;  // 0 ... N - 1
+    std::vector<ObjectName> ObjectNames;    // 0 ... N - 1, the raw 30-byte windows
+
+    // Indexed 0 ... W x H; entry 0 belongs to no cell.
+    std::vector<std::int32_t> CellReferenceCounts;
+    std::vector<std::int32_t> CellOffsets;
+    std::vector<std::int32_t> CellRecordSizes;
+    std::int32_t GridEnd = 0;  // where the walk over the cell records ended
+
+    std::int32_t Count(layout::CollisionKind kind) const;
+    std::int32_t SectionStart(layout::CollisionKind kind) const {
+        return SectionStarts[layout::Index(kind)];
+    }
+    std::int32_t CellCount() const { return static_cast<std::int32_t>(CellOffsets.size()) - 1; }
+};
+
+// The name as the object list shows it: the window cut at its first NUL.
+std::string_view VisibleName(const ObjectName& name);
+
+} // namespace velkar

@@ -1,0 +1,59 @@
+#pragma once
+// Reading a whole file, writing a few bytes in place, and replacing a file
+// atomically; all through the FileSystem seam, all checking first that the
+// file is still the one that was read.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "model/FileStamp.h"
+#include "model/FileSystem.h"
+
+namespace velkar {
+
+// The stamp that `st` describes.
+FileStamp StampOf(const struct stat& st);
+
+struct FileContents {
+    std::vector<std::uint8_t> bytes;
+    FileStamp stamp;
+};
+
+// The whole file at `path`, read with one read into memory. Throws FileError
+// when it cannot be opened or read, is not a regular file, or is larger than
+// a 32-bit offset can address.
+FileContents ReadWholeFile(const std::string& path, FileSystem& fs = SystemFileSystem());
+
+// The stamp of the file at `path` now; throws FileError when it cannot be read.
+FileStamp CurrentStamp(const std::string& path, FileSystem& fs = SystemFileSystem());
+
+// Bytes to put at one offset of a file.
+struct Patch {
+    std::int64_t offset;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Writes each patch into the existing file at `path`, which keeps its length,
+// with one opening of the file. Returns the file's new stamp. Throws
+// FileError, with the file unchanged, when the file's stamp is not `expected`
+// (another program changed it), when a patch would reach past its end, or
+// when a file operation fails.
+FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
+                       std::span<const Patch> patches, FileSystem& fs = SystemFileSystem());
+
+// WriteInPlace with one patch.
+FileStamp WriteInPlace(const std::string& path, const FileStamp& expected, std::int64_t offset,
+                       std::span<const std::uint8_t> bytes, FileSystem& fs = SystemFileSystem());
+
+// Replaces the file at `path` by `bytes`: writes a temporary file beside it,
+// syncs it, gives it the original's permission bits and renames it over the
+// original. Returns the new file's stamp. Throws FileError, with the original
+// unchanged and no temporary file left, when the original's stamp is not
+// `expected` or any step before the rename fails.
+FileStamp ReplaceFile(const std::string& path, const FileStamp& expected,
+                      std::span<const std::uint8_t> bytes, FileSystem& fs = SystemFileSystem());
+
+} // namespace velkar

@@ -1,0 +1,34 @@
+#include "model/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace velkar {
+
+int FileSystem::open(const std::string& path, int flags, mode_t mode) {
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+ssize_t FileSystem::pread(int fd, void* buffer, size_t length, off_t offset) {
+    return ::pread(fd, buffer, length, offset);
+}
+ssize_t FileSystem::pwrite(int fd, const void* buffer, size_t length, off_t offset) {
+    return ::pwrite(fd, buffer, length, offset);
+}
+int FileSystem::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int FileSystem::fsync(int fd) { return ::fsync(fd); }
+int FileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::close(int fd) { return ::close(fd); }
+int FileSystem::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str());
+}
+int FileSystem::unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int FileSystem::stat(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st); }
+
+FileSystem& SystemFileSystem() {
+    static FileSystem system;
+    return system;
+}
+
+} // namespace velkar

@@ -1,0 +1,30 @@
+#pragma once
+// Every file operation of the program goes through this seam, so that tests
+// can make any open, read, write, sync, rename or close fail.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace velkar {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Each returns what the POSIX call of the same name returns, with errno set on failure.
+    virtual int open(const std::string& path, int flags, mode_t mode = 0);
+    virtual ssize_t pread(int fd, void* buffer, size_t length, off_t offset);
+    virtual ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offset);
+    virtual int fstat(int fd, struct stat* st);
+    virtual int fsync(int fd);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int close(int fd);
+    virtual int rename(const std::string& from, const std::string& to);
+    virtual int unlink(const std::string& path);
+    virtual int stat(const std::string& path, struct stat* st);
+};
+
+// The real file system.
+FileSystem& SystemFileSystem();
+
+} // namespace velkar

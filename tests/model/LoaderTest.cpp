@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+using layout::CollisionKind;
+
+TEST(Loader, WorkedLayoutOfTheSmallestCubeFile) {
+    auto bytes = test::BuildFile(test::WorkedExample());
+    ASSERT_EQ(bytes.size(), 268u);
+    CollisionFile f = ParseCollisionFile(bytes);
+    EXPECT_EQ(f.DataOffset, 36);
+    EXPECT_EQ(f.ObjectCount, 1);
+    EXPECT_EQ(f.NameOffsets, std::vector<std::int32_t>{28});
+    EXPECT_EQ(VisibleName(f.ObjectNames[0]), "abc");
+    EXPECT_EQ(f.SectionStart(CollisionKind::Mesh4ds), 168);
+    EXPECT_EQ(f.SectionStart(CollisionKind::Cube), 168);
+    for (auto k : {CollisionKind::RotationalCube, CollisionKind::Cylinder, CollisionKind::Plane,
+                   CollisionKind::Sphere})
+        EXPECT_EQ(f.SectionStart(k), 200);
+    EXPECT_EQ(f.GridStart, 204);
+    EXPECT_EQ(f.CellOffsets, (std::vector<std::int32_t>{0, 204, 220, 236, 252}));
+    EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(f.CellRecordSizes, (std::vector<std::int32_t>{0, 16, 16, 16, 16}));
+    EXPECT_EQ(f.GridEnd, 268);
+    EXPECT_EQ(f.CubeCount, 1);
+    EXPECT_FLOAT_EQ(f.CellStepX, 10.0f);
+}
+
+TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names = {"first", "a name well over thirty bytes long"};
+    spec.counts = {1, 1, 1, 1, 1, 1};
+    spec.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
+    auto bytes = test::BuildFile(spec);
+    ASSERT_NO_THROW(ParseCollisionFile(bytes));
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        EXPECT_THROW(ParseCollisionFile(prefix), FormatError) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(Loader, TheCellThatRunsPastTheEndIsNamedWithItsOffset) {
+    auto bytes = test::BuildFile(test::WorkedExample());
+    bytes.resize(bytes.size() - 1);
+    try {
+        ParseCollisionFile(bytes);
+        FAIL() << "a truncated grid was accepted";
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "cell 4's record at offset 252 runs past the end of the file (267 bytes)");
+        EXPECT_EQ(e.offset(), 252);
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::size_t offset;  // where the bad integer goes
+    std::int32_t value;
+    const char* message;
+};
+
+class LoaderRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(LoaderRefuses, WithAMessageNamingTheField) {
+    auto bytes = test::BuildFile(test::WorkedExample());
+    PutI32(bytes.data() + GetParam().offset, GetParam().value);
+    try {
+        ParseCollisionFile(bytes);
+        FAIL() << "accepted";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadHeaders, LoaderRefuses,
+    testing::Values(
+        Refusal{"NegativeObjectCount", 12, -1, "ObjectCount -1 at offset 12 is negative"},
+        Refusal{"NegativeCellCountX", 36 + 24, -2, "CellCountX -2 at offset 60 is negative"},
+        Refusal{"NegativeCubeCount", 36 + 64, -1, "CubeCount -1 at offset 100 is negative"},
+        Refusal{"DataOffsetNearTheTop", 8, 0x7FFFFFF0, "overflows 32-bit arithmetic"},
+        Refusal{"DataOffsetNegative", 8, -100, "Mesh4dsCount at offset -52 lies before the start"},
+        Refusal{"CellCountsWhoseProductOverflows", 36 + 24, 0x10000, "runs past the end"},
+        Refusal{"CountWhoseSectionOverflows", 36 + 88, 0x7FFFFFFF, "overflows 32-bit arithmetic"},
+        Refusal{"HugeObjectCount", 12, 0x10000000, "name table (268435456 entries)"},
+        Refusal{"NameOffsetPastTheEnd", 24, 250, "object 0's name at offset 254 runs past the end"},
+        Refusal{"NegativeReferenceCount", 204, -1, "cell 1's reference count -1 at offset 204 is negative"}),
+    [](const testing::TestParamInfo<Refusal>& p) { return p.param.name; });
+
+TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
+    auto bytes = test::BuildFile(test::WorkedExample());
+    PutI32(bytes.data() + 36 + 24, 0x10000);
+    PutI32(bytes.data() + 36 + 28, 0x10000);
+    EXPECT_THROW(ParseCollisionFile(bytes), FormatError);
+}
+
+TEST(Loader, EmptyGridAndNoObjects) {
+    test::FileSpec spec;
+    spec.cellsX = 0;
+    spec.cellsZ = 0;
+    auto bytes = test::BuildFile(spec);
+    CollisionFile f = ParseCollisionFile(bytes);
+    EXPECT_EQ(f.ObjectCount, 0);
+    EXPECT_EQ(f.SectionStart(CollisionKind::Mesh4ds), f.DataOffset + 116);
+    EXPECT_EQ(f.GridStart, f.DataOffset + 120);
+    EXPECT_EQ(f.CellCount(), 0);
+    EXPECT_EQ(f.CellOffsets.size(), 1u);
+}
+
+TEST(Loader, NameWindowIsThirtyBytesWhateverTheNameLength) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names = {"", "dup", "dup", std::string(40, 'x')};
+    auto bytes = test::BuildFile(spec);
+    CollisionFile f = ParseCollisionFile(bytes);
+    ASSERT_EQ(f.ObjectNames.size(), 4u);
+    EXPECT_EQ(VisibleName(f.ObjectNames[0]), "");
+    EXPECT_EQ(VisibleName(f.ObjectNames[1]), "dup");
+    EXPECT_EQ(VisibleName(f.ObjectNames[2]), "dup");
+    EXPECT_EQ(VisibleName(f.ObjectNames[3]), std::string(30, 'x'));
+    // The window of a short name carries the bytes after its NUL.
+    EXPECT_EQ(f.ObjectNames[1][3], 0);
+    EXPECT_EQ(f.ObjectNames[1][4], 2);  // the next record's leading integer
+}
+
+TEST(Loader, CountsOneToFourGiveRecordSizes24To36) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.cellsX = 5;
+    spec.cellsZ = 1;
+    spec.cells = {{}, {0x81000000u}, {0x81000000u, 0x81000000u}, {1, 2, 3}, {1, 2, 3, 4}};
+    CollisionFile f = ParseCollisionFile(test::BuildFile(spec));
+    EXPECT_EQ(f.CellRecordSizes, (std::vector<std::int32_t>{0, 16, 24, 28, 32, 36}));
+    EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 1, 2, 3, 4}));
+}
+
+} // namespace
+} // namespace velkar

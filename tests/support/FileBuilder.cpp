@@ -1,0 +1,126 @@
+#include "tests/support/FileBuilder.h"
+
+#include <bit>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "model/ByteReader.h"
+
+namespace velkar::test {
+
+using namespace layout;
+
+std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
+    std::vector<std::uint8_t> out;
+    auto i32 = [&](std::int32_t v) {
+        std::uint8_t b[4];
+        PutI32(b, v);
+        out.insert(out.end(), b, b + 4);
+    };
+    auto f32 = [&](float v) { i32(std::bit_cast<std::int32_t>(v)); };
+    const auto N = static_cast<std::int32_t>(spec.names.size());
+
+    // Header, with recognisable bytes where nothing is interpreted.
+    for (int b : {0x4B, 0x4C, 0x5A, 0x54, 1, 0, 0, 0}) out.push_back(static_cast<std::uint8_t>(b));
+    i32(0);  // DataOffset, patched below
+    i32(N);
+    for (int b = 0; b < 8; ++b) out.push_back(static_cast<std::uint8_t>(0xA0 + b));
+    std::int32_t at = 24 + 4 * N;
+    for (const auto& name : spec.names) {
+        i32(at);
+        at += 5 + static_cast<std::int32_t>(name.size());
+    }
+    for (const auto& name : spec.names) {
+        i32(2);
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(0);
+    }
+    PutI32(out.data() + 8, static_cast<std::int32_t>(out.size()));
+
+    // Descriptor.
+    f32(spec.clipMinX);
+    f32(spec.clipMinZ);
+    f32(spec.clipMaxX);
+    f32(spec.clipMaxZ);
+    f32(spec.stepX);
+    f32(spec.stepZ);
+    i32(spec.cellsX);
+    i32(spec.cellsZ);
+    f32(spec.sizeLimit);
+    for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xB0 + b));
+    for (const auto& k : kKinds) {
+        i32(spec.counts[Index(k.kind)]);
+        i32(0x55555555);
+    }
+    for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xC0 + b));
+    for (std::int32_t b = 0; b < spec.cellsX + spec.cellsZ + 2; ++b) i32(0x11110000 + b);
+
+    // Sections, in file order.
+    for (CollisionKind kind : kSectionOrder) {
+        const KindInfo& k = Info(kind);
+        for (std::int32_t r = 0; r < spec.counts[Index(kind)]; ++r) {
+            const std::size_t start = out.size();
+            for (std::int32_t b = 0; b < k.recordSize; ++b)
+                out.push_back(static_cast<std::uint8_t>(k.code + 7 * r + 3 * b + 1));
+            out[start] = k.code;
+            if (kind == CollisionKind::Cube) {
+                std::uint8_t* p = out.data() + start;
+                p[1] = p[2] = 0;
+                p[3] = static_cast<std::uint8_t>(r % kMaterialCount);
+                PutI32(p + 4, r);
+                const float box[6] = {1.0f * r, 0, 2.0f, 1.0f * r + 3, 1, 5.0f};
+                for (int c = 0; c < 6; ++c) PutF32(p + 8 + 4 * c, box[c]);
+            }
+        }
+    }
+    i32(0x4C4C4C4C);
+
+    // Cell records.
+    const std::int32_t cells = spec.cellsX * spec.cellsZ;
+    for (std::int32_t k = 0; k < cells; ++k) {
+        std::vector<std::uint32_t> refs =
+            k < static_cast<std::int32_t>(spec.cells.size()) ? spec.cells[k] : std::vector<std::uint32_t>{};
+        const std::size_t start = out.size();
+        i32(static_cast<std::int32_t>(refs.size()));
+        for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xD0 + b));
+        for (std::uint32_t ref : refs) i32(static_cast<std::int32_t>(ref));
+        for (std::size_t r = 0; r < refs.size(); ++r) out.push_back(static_cast<std::uint8_t>(0xE0 + r));
+        while ((out.size() - start) % 4 != 0) out.push_back(0x6C);
+    }
+    out.insert(out.end(), spec.trailing.begin(), spec.trailing.end());
+    return out;
+}
+
+FileSpec WorkedExample() {
+    FileSpec spec;
+    spec.names = {"abc"};
+    spec.counts[Index(CollisionKind::Cube)] = 1;
+    return spec;
+}
+
+std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return ByteReader(bytes).i32(static_cast<std::int64_t>(offset), "test field");
+}
+float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return ByteReader(bytes).f32(static_cast<std::int64_t>(offset), "test field");
+}
+
+std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    char pattern[] = "/tmp/velkar-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) throw std::runtime_error("cannot make a temporary folder");
+    std::string path = std::string(dir) + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace velkar::test

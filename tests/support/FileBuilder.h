@@ -1,0 +1,41 @@
+#pragma once
+// Builds small collision files byte by byte for tests.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Layout.h"
+
+namespace velkar::test {
+
+struct FileSpec {
+    std::vector<std::string> names;                      // raw bytes of each name
+    float clipMinX = 0, clipMinZ = 0, clipMaxX = 20, clipMaxZ = 20;
+    float stepX = 10, stepZ = 10, sizeLimit = 0;
+    std::int32_t cellsX = 2, cellsZ = 2;
+    std::array<std::int32_t, layout::kKindCount> counts{};  // by CollisionKind
+    std::vector<std::vector<std::uint32_t>> cells;       // references per cell; empty: no references
+    std::vector<std::uint8_t> trailing;                  // bytes after the last cell record
+};
+
+// A well-formed file for `spec`. Header bytes 0 ... 7 and 16 ... 23 and the
+// descriptor's uninterpreted bytes carry a recognisable pattern; record r of a
+// kind starts with its kind code and has every other byte set to a value
+// derived from its kind and r; a cube record holds ObjectIndex r and a box.
+std::vector<std::uint8_t> BuildFile(const FileSpec& spec);
+
+// The worked example: one name "abc" at 28, DataOffset 36, a 2 x 2 grid of
+// step 10 at the origin, one cube and four empty cells; 268 bytes.
+FileSpec WorkedExample();
+
+// Reads the little-endian integer at `offset` of `bytes`.
+std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
+float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
+
+// Writes `bytes` to a fresh file in a private temporary folder; returns its path.
+std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "tree.klz");
+// The whole file at `path`.
+std::vector<std::uint8_t> ReadFile(const std::string& path);
+
+} // namespace velkar::test
