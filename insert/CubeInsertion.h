@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/CollisionFile.h"
+#include "model/FileSystem.h"
+
+namespace velkar {
+
+// What the user asks for: a box by its centre and extents, a name and a material.
+struct CubeInput {
+    double x = 0, y = 0, z = 0;  // centre
+    double l = 0, h = 0, b = 0;  // extents along X, Y, Z
+    std::string name;            // bytes in the file's code page, as typed
+    int material = -1;           // 0 ... 45
+};
+
+// The box as the cube record stores it: each value computed in 64-bit and
+// rounded once to a 32-bit float.
+struct CubeBox {
+    float minX, minY, minZ, maxX, maxY, maxZ;
+};
+
+// Called with (m, M) as footprint cell m of M has been entered; (0, M) first.
+using InsertProgress = std::function<void(std::int32_t m, std::int32_t M)>;
+
+// The box of `input`. Throws FormatError when a value lies beyond the 32-bit
+// float range.
+CubeBox ComputeCubeBox(const CubeInput& input);
+
+// The bytes of `old` (the file that `loaded` was read from) with the cube
+// inserted: new name entry and record, new cube record at the end of the Cube
+// section, header counts, and a reference in every footprint cell; built in
+// one pass. Throws FormatError, before anything is built, when the input or
+// the file's layout does not allow the insertion.
+std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded,
+                                            std::span<const std::uint8_t> old,
+                                            const CubeInput& input,
+                                            const InsertProgress& progress = {});
+
+struct InsertOutcome {
+    CollisionFile file;             // the file as read back from disk afterwards
+    std::int32_t footprintCells;    // M
+};
+
+// Inserts the cube into the file that `loaded` describes and reads it back.
+// The file is replaced atomically: on any refusal or failure it stays byte
+// for byte as it was. Throws FormatError for refused input or layout, and
+// FileError when the file changed on disk since `loaded` or a file
+// operation fails.
+InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
+                         FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {});
+
+} // namespace velkar
