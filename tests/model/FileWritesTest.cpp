@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FileAccess.h"
+#include "model/FormatError.h"
+#include "model/SizeLimitWriter.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+struct SizeLimitCase {
+    const char* text;
+    std::uint32_t bits;  // of the float written at DataOffset + 32
+};
+
+TEST(SaveSizeLimit, WritesTheFourBytesOfTheTextReadAsANumber) {
+    const SizeLimitCase cases[] = {
+        {"1.5", 0x3FC00000}, {"1 000", 0x447A0000}, {"12,5", 0x41400000},
+        {"letters", 0},      {"1E39", 0x7F800000},  {"-1E39", 0xFF800000},
+    };
+    for (const auto& c : cases) {
+        const auto before = test::BuildFile(test::WorkedExample());
+        const std::string path = test::WriteTempFile(before);
+        CollisionFile f = LoadCollisionFile(path);
+        SaveSizeLimit(f, c.text);
+        auto after = test::ReadFile(path);
+        EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(after, 36 + 32)), c.bits) << c.text;
+        PutU32(after.data() + 36 + 32, static_cast<std::uint32_t>(test::I32At(before, 36 + 32)));
+        EXPECT_EQ(after, before) << "bytes besides the size limit changed for " << c.text;
+        EXPECT_EQ(LoadCollisionFile(path).SizeLimit, f.SizeLimit);
+    }
+}
+
+TEST(SaveSizeLimit, ANumberBeyondDoubleRangeWritesNothing) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(before);
+    CollisionFile f = LoadCollisionFile(path);
+    EXPECT_THROW(SaveSizeLimit(f, "1E400"), FormatError);
+    EXPECT_EQ(test::ReadFile(path), before);
+}
+
+TEST(SaveSizeLimit, NoFileOpenIsRefused) {
+    CollisionFile none;
+    EXPECT_THROW(SaveSizeLimit(none, "1"), FileError);
+}
+
+// Fails every operation from the `failAt`-th on (counted from 1), or only that one.
+class FailingFileSystem : public FileSystem {
+public:
+    FailingFileSystem(int failAt, bool forGood) : failAt_(failAt), forGood_(forGood) {}
+    int calls = 0;
+    int open(const std::string& p, int f, mode_t m) override { return fail() ? -1 : FileSystem::open(p, f, m); }
+    ssize_t pread(int fd, void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pread(fd, b, n, o); }
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pwrite(fd, b, n, o); }
+    int fstat(int fd, struct stat* st) override { return fail() ? -1 : FileSystem::fstat(fd, st); }
+    int fsync(int fd) override { return fail() ? -1 : FileSystem::fsync(fd); }
+    int fchmod(int fd, mode_t m) override { return fail() ? -1 : FileSystem::fchmod(fd, m); }
+    int close(int fd) override {
+        int r = FileSystem::close(fd);  // the descriptor is gone either way
+        return fail() ? -1 : r;
+    }
+    int rename(const std::string& a, const std::string& b) override { return fail() ? -1 : FileSystem::rename(a, b); }
+    int unlink(const std::string& p) override { return fail() ? -1 : FileSystem::unlink(p); }
+    int stat(const std::string& p, struct stat* st) override { return fail() ? -1 : FileSystem::stat(p, st); }
+
+private:
+    bool fail() {
+        ++calls;
+        if (calls == failAt_ || (forGood_ && calls > failAt_)) {
+            errno = EIO;
+            return true;
+        }
+        return false;
+    }
+    int failAt_;
+    bool forGood_;
+};
+
+std::size_t FilesIn(const std::string& dir) {
+    std::size_t n = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.')) ++n;
+    closedir(d);
+    return n;
+}
+
+TEST(FileFaults, AFailedInPlaceWriteLeavesTheFileOrReportsSuccess) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    for (bool forGood : {false, true}) {
+        for (int failAt = 1;; ++failAt) {
+            const std::string path = test::WriteTempFile(before);
+            CollisionFile f = LoadCollisionFile(path);
+            FailingFileSystem fs(failAt, forGood);
+            try {
+                SaveSizeLimit(f, "2.5", fs);
+            } catch (const FileError&) {
+                EXPECT_EQ(test::ReadFile(path), before) << "failure at operation " << failAt;
+                continue;
+            }
+            EXPECT_EQ(test::F32At(test::ReadFile(path), 36 + 32), 2.5f);
+            break;
+        }
+    }
+}
+
+TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    std::vector<std::uint8_t> replacement(before.rbegin(), before.rend());
+    for (bool forGood : {false, true}) {
+        for (int failAt = 1;; ++failAt) {
+            const std::string path = test::WriteTempFile(before);
+            ::chmod(path.c_str(), 0640);
+            const std::string dir = path.substr(0, path.rfind('/'));
+            const FileStamp stamp = CurrentStamp(path);
+            FailingFileSystem fs(failAt, forGood);
+            try {
+                ReplaceFile(path, stamp, replacement, fs);
+            } catch (const FileError&) {
+                EXPECT_EQ(test::ReadFile(path), before) << "failure at operation " << failAt;
+                // Only a removal that fails too can leave the (uniquely named) temporary file.
+                if (!forGood) {
+                    EXPECT_EQ(FilesIn(dir), 1u) << "temporary file left after failure " << failAt;
+                }
+                continue;
+            }
+            EXPECT_EQ(test::ReadFile(path), replacement);
+            struct stat st;
+            ::stat(path.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(FilesIn(dir), 1u);
+            break;
+        }
+    }
+}
+
+TEST(ReplaceFile, KeepsASymbolicLinkAndReplacesWhatItNames) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(before);
+    const std::string link = path + ".link";
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    ReplaceFile(link, CurrentStamp(link), std::vector<std::uint8_t>{1, 2, 3});
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(test::ReadFile(path), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
+    EXPECT_THROW(ReadWholeFile("/tmp"), FileError);
+    EXPECT_THROW(ReadWholeFile("/no/such/file.klz"), FileError);
+}
+
+} // namespace
+} // namespace velkar
