@@ -1,0 +1,29 @@
+#include "insert/FootprintCells.h"
+
+#include "search/CellLocator.h"
+
+namespace velkar {
+
+std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ,
+                                             float maxX, float maxZ) {
+    const auto k1 = LocateCell(file, minX, minZ);
+    const auto k2 = LocateCell(file, maxX, minZ);
+    const auto k3 = LocateCell(file, minX, maxZ);
+    const auto k4 = LocateCell(file, maxX, maxZ);
+    if (!k1 || !k2 || !k3 || !k4) return {};
+
+    const std::int32_t W = file.CellCountX;
+    // k1 and k2 share a row and k1 and k3 a column, so both differences are
+    // exact and smaller than the grid: nothing here can overflow.
+    const std::int32_t C = *k2 - *k1;
+    const std::int32_t R = (*k3 - *k1) / W;
+    if (C < 0 || R < 0) return {};
+
+    std::vector<std::int32_t> cells;
+    cells.reserve(static_cast<std::size_t>(R + 1) * static_cast<std::size_t>(C + 1));
+    for (std::int32_t r = 0; r <= R; ++r)
+        for (std::int32_t c = 0; c <= C; ++c) cells.push_back(*k1 + c + W * r);
+    return cells;
+}
+
+} // namespace velkar

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "insert/CubeInsertion.h"
+#include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FileAccess.h"
+#include "model/FormatError.h"
+#include "tests/insert/LiteralInsertion.h"
+#include "tests/insert/RandomFiles.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+using layout::CollisionKind;
+using Bytes = std::vector<std::uint8_t>;
+
+CubeInput WorkedCube() {
+    CubeInput in;
+    in.x = 5, in.y = 1, in.z = 5, in.l = 4, in.h = 2, in.b = 4;
+    in.name = "ab";
+    in.material = 3;
+    return in;
+}
+
+void Append(Bytes& out, const Bytes& from, std::size_t first, std::size_t end) {
+    out.insert(out.end(), from.begin() + static_cast<long>(first), from.begin() + static_cast<long>(end));
+}
+void AppendI32(Bytes& out, std::int32_t v) {
+    std::uint8_t b[4];
+    PutI32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
+TEST(BuildFileWithCube, WorkedExampleByteForByte) {
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    ASSERT_EQ(old.size(), 268u);
+    std::vector<std::pair<std::int32_t, std::int32_t>> progress;
+    const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, WorkedCube(),
+                                        [&](std::int32_t m, std::int32_t M) { progress.push_back({m, M}); });
+
+    Bytes expected;
+    Append(expected, old, 0, 28);
+    PutI32(expected.data() + 8, 48);
+    PutI32(expected.data() + 12, 2);
+    PutI32(expected.data() + 24, 32);
+    AppendI32(expected, 40);
+    Append(expected, old, 28, 36);  // the name record "abc", moved to 32
+    AppendI32(expected, 2);
+    expected.insert(expected.end(), {'a', 'b', '1', 0});
+    Append(expected, old, 36, 200);  // descriptor, boundary values and the old cube, at 48
+    PutI32(expected.data() + 112, 2);
+    expected.insert(expected.end(), {0x81, 0, 0, 3});
+    AppendI32(expected, 1);
+    for (float v : {3.0f, 0.0f, 3.0f, 7.0f, 2.0f, 7.0f}) AppendI32(expected, std::bit_cast<std::int32_t>(v));
+    Append(expected, old, 200, 204);  // the 4 bytes before the grid
+    AppendI32(expected, 1);           // cell 1 at 248
+    Append(expected, old, 208, 220);
+    expected.insert(expected.end(), {0x20, 0, 0, 0x81, 0x6C, 0x6C, 0x6C, 0x6C});
+    Append(expected, old, 220, 268);  // cells 2, 3, 4
+
+    ASSERT_EQ(now.size(), 320u);
+    EXPECT_EQ(now, expected);
+    const CollisionFile f = ParseCollisionFile(now);
+    EXPECT_EQ(f.DataOffset, 48);
+    EXPECT_EQ(f.NameOffsets, (std::vector<std::int32_t>{32, 40}));
+    EXPECT_EQ(VisibleName(f.ObjectNames[1]), "ab1");
+    EXPECT_EQ(f.SectionStart(CollisionKind::Cube), 180);
+    EXPECT_EQ(f.GridStart, 248);
+    EXPECT_EQ(f.CellOffsets, (std::vector<std::int32_t>{0, 248, 272, 288, 304}));
+    EXPECT_EQ(progress, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}, {1, 1}}));
+}
+
+TEST(BuildFileWithCube, MatchesTheLiteralPassesOnGeneratedFiles) {
+    for (unsigned seed = 1; seed <= 4000; ++seed) {
+        std::mt19937 random(seed);
+        const test::FileSpec spec = test::RandomFileSpec(random);
+        const Bytes old = test::RandomFileBytes(random, spec);
+        const CollisionFile loaded = ParseCollisionFile(old);
+        const CubeInput in = test::RandomCube(random, spec);
+        ASSERT_EQ(BuildFileWithCube(loaded, old, in), test::InsertCubeLiterally(loaded, old, in))
+            << "seed " << seed << ": box " << in.x << " " << in.z << " extents " << in.l << " " << in.b
+            << " on a " << spec.cellsX << " x " << spec.cellsZ << " grid";
+    }
+}
+
+// The bytes a reference names, or nothing for a code that names no section.
+Bytes Named(const CollisionFile& f, const Bytes& bytes, std::uint32_t word) {
+    const auto ref = layout::DecodeReference(word);
+    const auto kind = layout::KindFromCode(ref.kindCode);
+    if (!kind) return {};
+    const auto at = static_cast<std::size_t>(f.SectionStart(*kind)) + ref.recordOffset;
+    return Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + layout::Info(*kind).recordSize);
+}
+
+TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const test::FileSpec spec = test::RandomFileSpec(random);
+        const Bytes old = test::RandomFileBytes(random, spec);
+        const CollisionFile before = ParseCollisionFile(old);
+        const Bytes now = BuildFileWithCube(before, old, test::RandomCube(random, spec));
+        const CollisionFile after = ParseCollisionFile(now);
+        ASSERT_EQ(after.CellCount(), before.CellCount());
+        for (std::int32_t k = 1; k <= before.CellCount(); ++k) {
+            const std::int32_t n = before.CellReferenceCounts[k];
+            const std::int32_t added = after.CellReferenceCounts[k] - n;
+            ASSERT_TRUE(added == 0 || added == 1) << "seed " << seed << " cell " << k;
+            for (std::int32_t a = 0; a < n; ++a) {
+                const auto wordBefore = static_cast<std::uint32_t>(test::I32At(old, before.CellOffsets[k] + 16 + 4 * a));
+                const auto wordAfter = static_cast<std::uint32_t>(test::I32At(now, after.CellOffsets[k] + 16 + 4 * (a + added)));
+                ASSERT_EQ(wordAfter, wordBefore) << "seed " << seed << " cell " << k;
+                ASSERT_EQ(Named(after, now, wordAfter), Named(before, old, wordBefore)) << "seed " << seed << " cell " << k;
+            }
+        }
+    }
+}
+
+TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names = {"abc", "de", "fgh"};
+    spec.counts[layout::Index(CollisionKind::Cube)] = 4;  // C = 4
+    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    const CollisionFile first = LoadCollisionFile(path);
+
+    const InsertOutcome one = InsertCube(first, WorkedCube());
+    CubeInput second = WorkedCube();
+    second.name = "xyz";
+    second.x = 15;  // cell 2
+    const InsertOutcome two = InsertCube(one.file, second);
+    EXPECT_EQ(one.footprintCells, 1);
+    EXPECT_EQ(two.footprintCells, 1);
+
+    const Bytes bytes = test::ReadFile(path);
+    const CollisionFile& f = two.file;
+    EXPECT_EQ(f.ObjectCount, 5);
+    EXPECT_EQ(f.CubeCount, 6);
+    EXPECT_EQ(VisibleName(f.ObjectNames[3]), "ab1");
+    EXPECT_EQ(VisibleName(f.ObjectNames[4]), "xyz");
+    const std::int32_t cubes = f.SectionStart(CollisionKind::Cube);
+    EXPECT_EQ(test::I32At(bytes, cubes + 4 * 32 + 4), 3);  // ObjectIndex N
+    EXPECT_EQ(test::I32At(bytes, cubes + 5 * 32 + 4), 4);  // ObjectIndex N + 1
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[1] + 16)), 0x81000000u + 32 * 4);
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[2] + 16)), 0x81000000u + 32 * 5);
+    EXPECT_EQ(f.Stamp, CurrentStamp(path));
+}
+
+TEST(InsertCube, AFootprintOverTheFarEdgeStillAddsNameAndRecord) {
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    CubeInput in = WorkedCube();
+    in.x = 19;  // maxX 21 >= CellUpperX(2) = 20
+    std::int32_t maximum = -1;
+    const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, in, [&](std::int32_t, std::int32_t M) { maximum = M; });
+    EXPECT_EQ(maximum, 0);
+    EXPECT_EQ(now.size(), old.size() + 41 + 3);
+    const CollisionFile f = ParseCollisionFile(now);
+    EXPECT_EQ(f.CubeCount, 2);
+    EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+}
+
+TEST(InsertCube, NamesOfEvenLengthGetAOneAndOthersStayAsTyped) {
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    const CollisionFile loaded = ParseCollisionFile(old);
+    const std::pair<std::string, std::string> names[] = {{"a", "a"}, {"ab", "ab1"}, {"a.c", "a.c"},
+                                                         {std::string(40, 'n'), std::string(40, 'n') + "1"}};
+    for (const auto& [typed, stored] : names) {
+        CubeInput in = WorkedCube();
+        in.name = typed;
+        const Bytes now = BuildFileWithCube(loaded, old, in);
+        const std::string record(now.begin() + 44, now.begin() + 44 + static_cast<long>(stored.size()) + 1);
+        EXPECT_EQ(record, stored + '\0') << typed;
+        EXPECT_EQ(test::I32At(now, 8), 36 + 9 + static_cast<std::int32_t>(stored.size())) << typed;
+    }
+}
+
+// A file whose name table reaches past DataOffset: no names, DataOffset 24,
+// and an ObjectCount of 3 whose table entries fall on the descriptor's zeros.
+Bytes NameTablePastDataOffset() {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names.clear();
+    spec.clipMaxX = 0;
+    Bytes bytes = test::BuildFile(spec);
+    PutI32(bytes.data() + 12, 3);
+    return bytes;
+}
+
+Bytes CellWithFullList() {
+    test::FileSpec spec = test::WorkedExample();
+    spec.cells = {std::vector<std::uint32_t>(5000, 0x81000000u)};
+    return test::BuildFile(spec);
+}
+
+struct Refusal {
+    const char* why;
+    Bytes file;
+    CubeInput input;
+};
+
+std::vector<Refusal> Refusals() {
+    const Bytes worked = test::BuildFile(test::WorkedExample());
+    auto with = [](auto change) {
+        CubeInput in = WorkedCube();
+        change(in);
+        return in;
+    };
+    return {
+        {"material below the table", worked, with([](CubeInput& in) { in.material = -1; })},
+        {"material past the table", worked, with([](CubeInput& in) { in.material = 46; })},
+        {"empty name", worked, with([](CubeInput& in) { in.name.clear(); })},
+        {"box beyond the float range", worked, with([](CubeInput& in) { in.x = 1e39; })},
+        {"extent beyond the float range", worked, with([](CubeInput& in) { in.h = -1e300; })},
+        {"not a number", worked, with([](CubeInput& in) { in.b = NAN; })},
+        {"name table past DataOffset", NameTablePastDataOffset(), WorkedCube()},
+        {"cell already holds 5000 references", CellWithFullList(), WorkedCube()},
+    };
+}
+
+TEST(InsertCube, RefusalsLeaveTheFileByteIdentical) {
+    for (const Refusal& r : Refusals()) {
+        const std::string path = test::WriteTempFile(r.file);
+        const CollisionFile loaded = LoadCollisionFile(path);
+        bool progressed = false;
+        EXPECT_THROW(InsertCube(loaded, r.input, SystemFileSystem(), [&](std::int32_t, std::int32_t) { progressed = true; }),
+                     FormatError)
+            << r.why;
+        EXPECT_FALSE(progressed) << r.why;
+        EXPECT_EQ(test::ReadFile(path), r.file) << r.why;
+    }
+}
+
+TEST(InsertCube, AFileChangedSinceItWasOpenedIsNotWritten) {
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(old);
+    const CollisionFile loaded = LoadCollisionFile(path);
+    Bytes changed = old;
+    changed.push_back(0);
+    { std::ofstream(path, std::ios::binary | std::ios::app).put('\0'); }
+    try {
+        InsertCube(loaded, WorkedCube());
+        FAIL() << "a changed file was written";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadFile(path), changed);
+}
+
+TEST(BuildFileWithCube, RefusesBytesThatAreNotTheLoadedFile) {
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    const CollisionFile loaded = ParseCollisionFile(old);
+    Bytes longer = old;
+    longer.push_back(0);
+    EXPECT_THROW(BuildFileWithCube(loaded, longer, WorkedCube()), FormatError);
+    Bytes otherCount = old;
+    PutI32(otherCount.data() + 36 + 64, 0);
+    EXPECT_THROW(BuildFileWithCube(loaded, otherCount, WorkedCube()), FormatError);
+    Bytes otherCell = old;
+    PutI32(otherCell.data() + 204, 1);
+    EXPECT_THROW(BuildFileWithCube(loaded, otherCell, WorkedCube()), FormatError);
+}
+
+TEST(BuildFileWithCube, ACubeRecordBeyondTheReachOfAReferenceIsRefusedOnlyWithCells) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.counts[layout::Index(CollisionKind::Cube)] = (1 << 19);  // 32 x C = 2^24
+    const Bytes old = test::BuildFile(spec);
+    const CollisionFile loaded = ParseCollisionFile(old);
+    EXPECT_THROW(BuildFileWithCube(loaded, old, WorkedCube()), FormatError);
+    CubeInput outside = WorkedCube();
+    outside.z = 30;  // no cell: nothing has to reach the record
+    EXPECT_EQ(BuildFileWithCube(loaded, old, outside).size(), old.size() + 44);
+
+    spec.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) - 1;  // the last reachable record
+    const Bytes fits = test::BuildFile(spec);
+    const Bytes now = BuildFileWithCube(ParseCollisionFile(fits), fits, WorkedCube());
+    const CollisionFile f = ParseCollisionFile(now);
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(now, f.CellOffsets[1] + 16)), 0x81FFFFE0u);
+}
+
+} // namespace
+} // namespace velkar

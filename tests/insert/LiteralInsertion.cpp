@@ -1,0 +1,75 @@
+#include "tests/insert/LiteralInsertion.h"
+
+#include "insert/CellReferenceInsertion.h"
+#include "insert/FootprintCells.h"
+#include "model/ByteReader.h"
+#include "model/CellGrid.h"
+#include "model/CollisionFileLoader.h"
+
+namespace velkar::test {
+
+using namespace layout;
+
+namespace {
+
+std::vector<std::uint8_t> Word(std::int32_t v) {
+    std::vector<std::uint8_t> w(4);
+    PutI32(w.data(), v);
+    return w;
+}
+
+void Insert(std::vector<std::uint8_t>& bytes, std::int32_t at, const std::vector<std::uint8_t>& what) {
+    bytes.insert(bytes.begin() + at, what.begin(), what.end());
+}
+
+} // namespace
+
+std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::vector<std::uint8_t> bytes,
+                                              const CubeInput& input) {
+    std::string name = input.name;
+    if (name.size() % 2 == 0) name += "1";
+    const auto L = static_cast<std::int32_t>(name.size());
+    const std::int32_t N = loaded.ObjectCount, B = loaded.DataOffset;
+    const std::int32_t E = 24 + 4 * N;
+    const std::int32_t P = loaded.SectionStart(CollisionKind::RotationalCube);
+
+    // The new name table entry, the moved name records, the new name record.
+    Insert(bytes, E, Word(B + 4));
+    if (B > E) bytes[static_cast<std::size_t>(B + 3)] = 0;
+    std::vector<std::uint8_t> record = Word(2);
+    record.insert(record.end(), name.begin(), name.end());
+    record.push_back(0);
+    Insert(bytes, B + 4, record);
+
+    // The new cube record, last of the Cube section.
+    const float box[6] = {static_cast<float>(input.x - input.l / 2), static_cast<float>(input.y - input.h / 2),
+                          static_cast<float>(input.z - input.b / 2), static_cast<float>(input.x + input.l / 2),
+                          static_cast<float>(input.y + input.h / 2), static_cast<float>(input.z + input.b / 2)};
+    std::vector<std::uint8_t> cube(32);
+    cube[0] = 0x81;
+    cube[3] = static_cast<std::uint8_t>(input.material);
+    PutI32(cube.data() + 4, N);
+    for (int c = 0; c < 6; ++c) PutF32(cube.data() + 8 + 4 * c, box[c]);
+    Insert(bytes, P + 9 + L, cube);
+
+    const auto cells = FindFootprintCells(loaded, box[0], box[2], box[3], box[5]);
+
+    // The header, in the order the command writes it.
+    PutI32(bytes.data() + 8, B + 9 + L);
+    for (std::int32_t i = 0; i < N; ++i) PutI32(bytes.data() + 24 + 4 * i, loaded.NameOffsets[i] + 4);
+    PutI32(bytes.data() + 12, N + 1);
+    PutI32(bytes.data() + B + 9 + L + 64, loaded.CubeCount + 1);
+
+    CollisionFile reloaded = ParseCollisionFile(bytes);
+    if (cells.empty()) return bytes;
+    const std::int32_t recordOffset = reloaded.SectionStart(CollisionKind::RotationalCube) -
+                                      reloaded.SectionStart(CollisionKind::Cube) - 32;
+    const std::uint32_t reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), 0x81);
+    for (std::int32_t k : cells) {
+        AddCellReference(bytes, reloaded.CellOffsets[static_cast<std::size_t>(k)], reference);
+        LoadCellGrid(ByteReader(bytes), reloaded);
+    }
+    return bytes;
+}
+
+} // namespace velkar::test
