@@ -236,7 +236,15 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         if (progress) progress(m, M);
     });
     ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
-    return {LoadCollisionFile(loaded.FilePath, fs), cells};
+    // From here the cube is in the file: a failure must not read as a refusal.
+    const std::string done = "the cube was inserted into " + loaded.FilePath + ", but reading the file back failed: ";
+    try {
+        return {LoadCollisionFile(loaded.FilePath, fs), cells};
+    } catch (const FileError& e) {
+        throw FileError(done + e.what() + ". Open the file again.");
+    } catch (const FormatError& e) {
+        throw FileError(done + e.what() + ". Open the file again.");
+    }
 }
 
 } // namespace velkar

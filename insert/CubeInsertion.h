@@ -50,7 +50,8 @@ struct InsertOutcome {
 // The file is replaced atomically: on any refusal or failure it stays byte
 // for byte as it was. Throws FormatError for refused input or layout, and
 // FileError when the file changed on disk since `loaded` or a file
-// operation fails.
+// operation fails; when only the reading back fails, the file already holds
+// the cube and the FileError says so.
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
                          FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {});
 

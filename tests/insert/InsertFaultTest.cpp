@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "insert/CubeInsertion.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+// Fails the n-th file operation once (removal excepted, so that a failed
+// insertion can still clean up after itself) and notes whether the rename
+// that puts the new file in place went through.
+class FailingOnce : public FileSystem {
+public:
+    explicit FailingOnce(int failAt) : failAt_(failAt) {}
+    bool failed = false;
+    bool renamed = false;
+
+    int open(const std::string& p, int f, mode_t m) override { return fail() ? -1 : FileSystem::open(p, f, m); }
+    ssize_t pread(int fd, void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pread(fd, b, n, o); }
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
+        return fail() ? -1 : FileSystem::pwrite(fd, b, n, o);
+    }
+    int fstat(int fd, struct stat* st) override { return fail() ? -1 : FileSystem::fstat(fd, st); }
+    int fsync(int fd) override { return fail() ? -1 : FileSystem::fsync(fd); }
+    int fchmod(int fd, mode_t m) override { return fail() ? -1 : FileSystem::fchmod(fd, m); }
+    int close(int fd) override {
+        const int r = FileSystem::close(fd);  // the descriptor is gone either way
+        return fail() ? -1 : r;
+    }
+    int rename(const std::string& a, const std::string& b) override {
+        if (fail()) return -1;
+        const int r = FileSystem::rename(a, b);
+        renamed = renamed || r == 0;
+        return r;
+    }
+    int stat(const std::string& p, struct stat* st) override { return fail() ? -1 : FileSystem::stat(p, st); }
+
+private:
+    bool fail() {
+        if (++calls_ != failAt_) return false;
+        failed = true;
+        errno = EIO;
+        return true;
+    }
+    int failAt_;
+    int calls_ = 0;
+};
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
+    const auto before = test::BuildFile(spec);
+    CubeInput in;
+    in.x = 10, in.z = 5, in.l = 8, in.b = 10, in.h = 1;  // cells 1 ... 4
+    in.name = "fault";
+    in.material = 0;
+    const auto after = BuildFileWithCube(ParseCollisionFile(before), before, in);
+
+    for (int failAt = 1;; ++failAt) {
+        const std::string path = test::WriteTempFile(before);
+        ::chmod(path.c_str(), 0640);
+        const std::string dir = path.substr(0, path.rfind('/'));
+        const CollisionFile loaded = LoadCollisionFile(path);
+        FailingOnce fs(failAt);
+        try {
+            const InsertOutcome outcome = InsertCube(loaded, in, fs);
+            EXPECT_EQ(test::ReadFile(path), after) << "failure at operation " << failAt;
+            EXPECT_EQ(outcome.footprintCells, 4);
+            EXPECT_EQ(outcome.file.ObjectCount, 2);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << "failure at operation " << failAt;
+        } catch (const FileError& e) {
+            EXPECT_EQ(test::ReadFile(path), fs.renamed ? after : before) << "failure at operation " << failAt;
+            const bool saysInserted = std::string(e.what()).find("the cube was inserted") != std::string::npos;
+            EXPECT_EQ(saysInserted, fs.renamed) << e.what();
+        }
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
+        std::filesystem::remove_all(dir);
+        if (!fs.failed) break;  // every operation of a whole insertion has had its failure
+        ASSERT_LT(failAt, 100) << "the insertion never gets through";
+    }
+}
+
+} // namespace
+} // namespace velkar
