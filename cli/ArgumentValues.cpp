@@ -1,0 +1,77 @@
+#include "cli/ArgumentValues.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "cli/UsageError.h"
+#include "model/CodePage.h"
+#include "model/FormatError.h"
+#include "model/NumberText.h"
+
+namespace velkar::cli {
+namespace {
+
+[[noreturn]] void NotANumber(std::string_view what, std::string_view text) {
+    throw FormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+}
+
+} // namespace
+
+float FloatArgument(std::string_view what, std::string_view text) {
+    std::optional<float> value = ParseDecimalFloat(text, '.');
+    if (!value || !std::isfinite(*value)) NotANumber(what, text);
+    return *value;
+}
+
+double DecimalArgument(std::string_view what, std::string_view text) {
+    std::optional<double> value = ParseDecimal(text, '.');
+    if (!value || !std::isfinite(*value)) NotANumber(what, text);
+    return *value;
+}
+
+std::array<double, 3> TripleArgument(std::string_view what, std::string_view text) {
+    std::array<double, 3> values{};
+    std::size_t start = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t comma = text.find(',', start);
+        const bool last = part == 2;
+        if (last != (comma == std::string_view::npos))
+            throw FormatError(std::string(what) + ": \"" + std::string(text) +
+                              "\" is not three numbers separated by commas");
+        const std::string_view piece =
+            text.substr(start, last ? std::string_view::npos : comma - start);
+        values[part] = DecimalArgument(what, piece);
+        start = comma + 1;
+    }
+    return values;
+}
+
+std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min,
+                             std::int64_t max) {
+    std::int64_t value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const bool digitsOnly = !text.empty() && (text[0] != '-' || min < 0) && text[0] != '+';
+    auto result = std::from_chars(first, last, value);
+    if (!digitsOnly || result.ec != std::errc() || result.ptr != last || value < min || value > max)
+        throw FormatError(std::string(what) + ": \"" + std::string(text) +
+                          "\" is not a whole number from " + std::to_string(min) + " to " +
+                          std::to_string(max));
+    return value;
+}
+
+layout::CollisionKind KindArgument(std::string_view text) {
+    if (auto kind = layout::KindFromName(text)) return *kind;
+    std::string names;
+    for (const auto& k : layout::kKinds) names += (names.empty() ? "" : ", ") + std::string(k.name);
+    throw FormatError("KIND: \"" + std::string(text) + "\" is not a kind; the kinds are " + names);
+}
+
+std::string CodePageArgument(const std::optional<std::string>& requested) {
+    if (!requested) return DefaultCodePage();
+    if (requested->empty() || !IsKnownCodePage(*requested))
+        throw UsageError("--codepage: unknown code page \"" + *requested + "\"");
+    return *requested;
+}
+
+} // namespace velkar::cli

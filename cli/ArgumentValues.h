@@ -1,0 +1,40 @@
+#pragma once
+// Values typed on klztool's command line. Numbers are plain decimals with "."
+// as the decimal point (a sign and an exponent allowed); anything else is a
+// refusal of the input, reported as FormatError without a file offset.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/Layout.h"
+
+namespace velkar::cli {
+
+// `text` as the nearest 32-bit float. Throws FormatError ("X: "abc" is not a
+// number") for anything else, an infinity or a NaN included, and for a
+// number beyond the 32-bit float range.
+float FloatArgument(std::string_view what, std::string_view text);
+
+// `text` as a 64-bit float; fails as FloatArgument, beyond the 64-bit range.
+double DecimalArgument(std::string_view what, std::string_view text);
+
+// Three 64-bit floats separated by commas ("-5,1,5"); fails as
+// DecimalArgument for each part, and when there are not exactly three.
+std::array<double, 3> TripleArgument(std::string_view what, std::string_view text);
+
+// `text` as an integer in min ... max written with decimal digits only (and
+// an optional "-" when min is negative). Throws FormatError otherwise.
+std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min,
+                             std::int64_t max);
+
+// The kind named `text` (Mesh4ds, RotationalCube, Cube, Sphere, Plane,
+// Cylinder). Throws FormatError for any other text.
+layout::CollisionKind KindArgument(std::string_view text);
+
+// The code page to convert names with: `requested`, or the locale's default.
+// Throws UsageError when iconv does not know it.
+std::string CodePageArgument(const std::optional<std::string>& requested);
+
+} // namespace velkar::cli

@@ -1,0 +1,132 @@
+#include "cli/FileCheck.h"
+
+#include <cstdio>
+
+#include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+
+namespace velkar::cli {
+namespace {
+
+using namespace layout;
+
+class Collector {
+public:
+    Collector(FileCheckReport& report, std::size_t limit) : report_(report), limit_(limit) {}
+    // Counts a problem; `message()` composes its text only while it is
+    // still listed, since a broken grid can hold millions of them.
+    template <class Message>
+    void add(std::int64_t offset, Message message) {
+        ++report_.problemCount;
+        if (report_.problems.size() < limit_) report_.problems.push_back({offset, message()});
+    }
+
+private:
+    FileCheckReport& report_;
+    std::size_t limit_;
+};
+
+std::string HexByte(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", value);
+    return buffer;
+}
+
+void CheckGridEnd(const CollisionFile& f, Collector& problems) {
+    if (f.GridEnd != f.FileSize)
+        problems.add(f.GridEnd, [&] {
+            return "the cell grid ends at offset " + std::to_string(f.GridEnd) + ", but the file has " +
+                   std::to_string(f.FileSize) + " bytes (" + std::to_string(f.FileSize - f.GridEnd) +
+                   " bytes after the last cell record)";
+        });
+}
+
+void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
+        const std::int64_t first = static_cast<std::int64_t>(f.CellOffsets[k]) + kCellHeaderSize;
+        for (std::int32_t a = 0; a < f.CellReferenceCounts[k]; ++a) {
+            const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
+            const CellReference ref = DecodeReference(reader.u32(at, "reference"));
+            const auto kind = KindFromCode(ref.kindCode);
+            auto where = [&] {
+                return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
+            };
+            if (!kind) {
+                problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
+                continue;
+            }
+            const KindInfo& info = Info(*kind);
+            const std::int64_t sectionSize = static_cast<std::int64_t>(f.Count(*kind)) * info.recordSize;
+            if (ref.recordOffset % static_cast<std::uint32_t>(info.recordSize) != 0)
+                problems.add(at, [&] {
+                    return where() + std::string(info.name) + " record offset " +
+                           std::to_string(ref.recordOffset) + " is not on a record boundary (records of " +
+                           std::to_string(info.recordSize) + " bytes)";
+                });
+            if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > sectionSize)
+                problems.add(at, [&] {
+                    return where() + std::string(info.name) + " record offset " +
+                           std::to_string(ref.recordOffset) + " lies outside the section of " +
+                           std::to_string(f.Count(*kind)) + " records (" + std::to_string(sectionSize) +
+                           " bytes)";
+                });
+        }
+    }
+}
+
+void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
+    const std::int64_t regionStart = kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * f.ObjectCount;
+    for (std::int32_t i = 0; i < f.ObjectCount; ++i) {
+        const std::int64_t o = f.NameOffsets[i];
+        // The smallest record (the integer, an empty name, the NUL) must fit the region.
+        if (o < regionStart || o + kNameRecordPrefix + 1 > f.DataOffset)
+            problems.add(kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * i, [&] {
+                return "object " + std::to_string(i) + "'s name offset " + std::to_string(o) +
+                       " lies outside the name records (" + std::to_string(regionStart) + " ... " +
+                       std::to_string(static_cast<std::int64_t>(f.DataOffset) - 1) + ")";
+            });
+    }
+}
+
+void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    const std::int64_t start = f.SectionStart(CollisionKind::Cube);
+    for (std::int32_t r = 0; r < f.CubeCount; ++r) {
+        const std::int64_t at = start + static_cast<std::int64_t>(kCubeRecordSize) * r;
+        const std::uint8_t code = reader.bytes(at, 1, "cube record")[0];
+        if (code != kCubeCode)
+            problems.add(at, [&] {
+                return "Cube record " + std::to_string(r) + " begins with " + HexByte(code) +
+                       " instead of " + HexByte(kCubeCode);
+            });
+        const std::int32_t index = reader.i32(at + kCubeObjectIndex, "ObjectIndex");
+        if (index < 0 || index >= f.ObjectCount)
+            problems.add(at + kCubeObjectIndex, [&] {
+                return "Cube record " + std::to_string(r) + "'s ObjectIndex " + std::to_string(index) +
+                       " names no object (there are " + std::to_string(f.ObjectCount) + ")";
+            });
+    }
+}
+
+} // namespace
+
+FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit) {
+    FileCheckReport report;
+    Collector problems(report, limit);
+    CollisionFile f;
+    try {
+        f = ParseCollisionFile(bytes);
+    } catch (const FormatError& e) {
+        problems.add(e.offset(), [&] { return std::string(e.what()); });
+        return report;
+    }
+    const ByteReader reader(bytes);
+    // In file order: names, cube records, the grid's references, its end.
+    CheckNameOffsets(f, problems);
+    CheckCubes(f, reader, problems);
+    CheckReferences(f, reader, problems);
+    CheckGridEnd(f, problems);
+    return report;
+}
+
+} // namespace velkar::cli
