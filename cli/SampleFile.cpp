@@ -10,7 +10,7 @@
 #include "model/CollisionFile.h"
 #include "model/FormatError.h"
 #include "model/Layout.h"
-#include "search/CellLocator.h"
+#include "insert/FootprintCells.h"
 
 namespace velkar::sample {
 namespace {
@@ -87,22 +87,6 @@ struct Placed {
     std::uint32_t reference;
 };
 
-// The cells under a box's X/Z footprint by the corner rule that cube
-// insertion uses: the rectangle spanned by the cells of the corners.
-void AddFootprint(const CollisionFile& grid, float minX, float minZ, float maxX, float maxZ,
-                  std::uint32_t reference, std::vector<Placed>& placed) {
-    const auto k1 = LocateCell(grid, minX, minZ);
-    const auto k2 = LocateCell(grid, maxX, minZ);
-    const auto k3 = LocateCell(grid, minX, maxZ);
-    const auto k4 = LocateCell(grid, maxX, maxZ);
-    if (!k1 || !k2 || !k3 || !k4) return;
-    const std::int32_t columns = *k2 - *k1;
-    const std::int32_t rows = (*k3 - *k1) / grid.CellCountX;
-    for (std::int32_t r = 0; r <= rows; ++r)
-        for (std::int32_t c = 0; c <= columns; ++c)
-            placed.push_back({*k1 + c + grid.CellCountX * r, reference});
-}
-
 class Writer {
 public:
     explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
@@ -138,7 +122,7 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     const auto cells = static_cast<std::int32_t>(W * H);
     Random random(shape.seed);
 
-    CollisionFile grid;  // only the geometry, for LocateCell
+    CollisionFile grid;  // only the geometry, for the footprints
     grid.ClipAreaMinX = static_cast<float>(-10 * W);
     grid.ClipAreaMinZ = static_cast<float>(-10 * H);
     grid.ClipAreaMaxX = static_cast<float>(10 * W);
@@ -186,7 +170,9 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
                     static_cast<float>(std::min(maxX - 0.5, cx + l / 2)), static_cast<float>(y + h),
                     static_cast<float>(std::min(maxZ - 0.5, cz + b / 2))};
             boxes.push_back(box);
-            if (referable) AddFootprint(grid, box.minX, box.minZ, box.maxX, box.maxZ, reference, placed);
+            if (referable)
+                for (std::int32_t k : FindFootprintCells(grid, box.minX, box.minZ, box.maxX, box.maxZ))
+                    placed.push_back({k, reference});
             continue;
         }
         if (!referable) continue;

@@ -118,11 +118,22 @@ int main(int argc, char** argv) {
     DeclareCommands(app, parsed, run);
 
     std::vector<std::string> args = SortArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* command) { return command->get_name() == args[0]; }).empty()) {
+        std::cerr << "klztool: unknown command \"" << args[0] << "\"\n" << kUsage;
+        return 2;
+    }
     std::reverse(args.begin(), args.end());  // CLI11 takes its arguments back to front
     try {
         app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        // The sorting put a "--" before the positional arguments; it is not the user's.
+        std::string extras;
+        for (const std::string& a : app.remaining(true))
+            if (a != "--") extras += " " + a;
+        std::cerr << "klztool: unexpected argument(s):" << extras << '\n' << kUsage;
+        return 2;
     } catch (const CLI::ParseError& e) {
         std::cerr << "klztool: " << e.what() << '\n' << kUsage;
         return 2;
