@@ -1,0 +1,107 @@
+#pragma once
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/CollisionFile.h"
+#include "model/CubeRecords.h"
+#include "ui/GridMapColourScale.h"
+#include "ui/GridMapCubeIndex.h"
+#include "ui/GridMapGeometry.h"
+#include "ui/GridMapImage.h"
+
+class QPainter;
+
+namespace velkar {
+
+// The drawing of a collision file's grid: cells shaded by ReferenceCount,
+// cube footprints outlined, the clip area's corners marked and one cell
+// highlighted; X grows to the right and Z upwards. The wheel zooms about the
+// cursor, a left drag pans, and a left click without a drag picks a point.
+class GridMapView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb kOutsideColour = qRgb(0x5A, 0x5D, 0x63);
+    static constexpr QRgb kCubeColour = qRgb(0xFF, 0x1F, 0x8E);
+    static constexpr QRgb kHighlightColour = qRgb(0xFF, 0x00, 0x00);
+    static constexpr QRgb kGridLineColour = qRgb(0x30, 0x30, 0x30);
+
+    explicit GridMapView(QWidget* parent = nullptr);
+
+    // Shows the grid of `file` and the footprints `cubes`. A file with the
+    // same path and grid as the one shown keeps the view and the highlight;
+    // any other is fitted and shown without a highlight.
+    void setFile(const CollisionFile& file, const std::vector<CubeBoxXZ>& cubes);
+    bool hasFile() const { return hasFile_; }
+    // Outlines cell k; nothing, or a number outside 1 ... W x H, removes the outline.
+    void setHighlightedCell(std::optional<std::int32_t> cell);
+    std::optional<std::int32_t> highlightedCell() const { return highlight_; }
+    // Zooms and pans so that the whole grid fills the view.
+    void fit();
+    // Moves the drawing by `pixels` on screen.
+    void panBy(QPointF pixels);
+    // Zooms by `factor` (above 1 magnifies) keeping the world point at widget
+    // position `p` in place; the zoom stays within set bounds of the fitted one.
+    void zoomAbout(QPointF p, double factor);
+
+    const GridMapColourScale& colourScale() const { return scale_; }
+    const GridMapImage& shading() const { return image_; }
+    std::size_t cubeCount() const { return cubes_.cubes().size(); }
+
+    // Where world point (x, z) is drawn, in widget pixels.
+    QPointF worldToScreen(double x, double z) const;
+    // The world point drawn at widget position `p`.
+    QPointF screenToWorld(QPointF p) const;
+    // The world rectangle the view shows now.
+    WorldRect visibleWorld() const;
+    // The point a click at widget position `p` would send.
+    PickedPoint pickAt(QPointF p) const;
+    // The status text for the cursor at `p`: "X: …  Z: …  cell k (n references)" or "… no cell".
+    QString describe(QPointF p) const;
+
+signals:
+    // A click without a drag picked the point (x, z).
+    void pointPicked(float x, float z);
+    // The status text for the cursor changed; empty when the cursor left.
+    void cursorTextChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QRectF screenRect(const WorldRect& r) const;
+    void paintShading(QPainter& painter, const WorldRect& grid) const;
+    void paintGridLines(QPainter& painter, const WorldRect& grid) const;
+    void paintCubes(QPainter& painter) const;
+    void paintHighlight(QPainter& painter) const;
+    void paintClipCorners(QPainter& painter) const;
+
+    CollisionFile grid_;  // the descriptor and CellReferenceCounts of the file shown
+    bool hasFile_ = false;
+    GridMapColourScale scale_;
+    GridMapImage image_;
+    GridMapCubeIndex cubes_;
+    std::optional<std::int32_t> highlight_;
+
+    double pixelsPerUnit_ = 1;
+    double centreX_ = 0, centreZ_ = 0;
+    double fitPixelsPerUnit_ = 1;
+    bool userMoved_ = false;  // until the user zooms or pans, a resize fits again
+
+    bool pressed_ = false, dragging_ = false;
+    QPointF pressPos_, lastPos_;
+    mutable std::vector<std::int32_t> visible_;
+};
+
+} // namespace velkar
