@@ -1,0 +1,116 @@
+// The find panel's commands: the search at a point, and blanking and
+// restoring the records that it listed.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringList>
+
+#include "search/ClipEditor.h"
+#include "ui/DecimalText.h"
+#include "ui/FindPanel.h"
+#include "ui/MainWindow.h"
+#include "ui/UserDialogs.h"
+
+namespace velkar::ui {
+namespace {
+
+const QString kFindTitle = QStringLiteral("Find");
+
+QString EntryText(ClipAction mark, int m) {
+    return (mark == ClipAction::Delete ? QStringLiteral("(X) Клип.№ ") : QStringLiteral("( ) Клип.№ ")) +
+           QString::number(m);
+}
+
+QString ListName(layout::CollisionKind kind) { return QStringLiteral("\"%1\"").arg(ResultListCaption(kind)); }
+
+} // namespace
+
+void MainWindow::findAtPoint(float x, float z) {
+    if (!file_) return;
+    // Nine significant digits read back to the very same float.
+    Frame6_->xxxx->setText(QString::number(static_cast<double>(x), 'g', 9));
+    Frame6_->zzzz->setText(QString::number(static_cast<double>(z), 'g', 9));
+    if (Frame6_->isHidden()) ShowFindPanelWithoutReset();
+    Command1_Click();
+}
+
+void MainWindow::Command1_Click() {
+    if (!file_) return;
+    const QString xText = Frame6_->xxxx->text(), zText = Frame6_->zzzz->text();
+    const std::optional<float> x = ReadCoordinate(xText);
+    const std::optional<float> z = ReadCoordinate(zText);
+    if (!x || !z) {
+        dialogs_->tell(kFindTitle, QStringLiteral("The %1 box does not hold a number: \"%2\".\n"
+                                                  "Type a number such as 12.5 or -3,75; nothing was searched.")
+                                       .arg(!x ? QStringLiteral("X") : QStringLiteral("Z"), !x ? xText : zText));
+        return;
+    }
+    for (const auto& kind : layout::kKinds) Frame6_->controls(kind.kind).list->clear();
+    search_ = SearchResult{};
+    searched_ = false;
+    try {
+        search_ = FindCollisionsAtPoint(*file_, *x, *z, *fs_);
+    } catch (const std::exception& e) {
+        search_ = SearchResult{};
+        dialogs_->tell(kFindTitle, QString::fromUtf8(e.what()));
+        return;
+    }
+    searched_ = true;
+    ShowSearchResult();
+    TellSearchOmissions();
+    emit searchDone();
+}
+
+void MainWindow::ShowSearchResult() {
+    for (const ResultList& results : search_.Lists) {
+        QStringList entries;
+        entries.reserve(static_cast<qsizetype>(results.Entries.size()));
+        for (std::size_t m = 1; m <= results.Entries.size(); ++m)
+            entries << EntryText(ClipAction::Restore, static_cast<int>(m));
+        Frame6_->controls(results.Kind).list->addItems(entries);
+    }
+}
+
+void MainWindow::TellSearchOmissions() {
+    QStringList lines;
+    for (const ResultList& results : search_.Lists)
+        if (results.LeftOut > 0)
+            lines << QStringLiteral("%1 references of cell %3 were left out of the %2 list, which holds at most %4 entries.")
+                         .arg(results.LeftOut)
+                         .arg(ListName(results.Kind))
+                         .arg(search_.Cell.value_or(0))
+                         .arg(layout::Info(results.Kind).listCapacity);
+    if (search_.PastEnd > 0)
+        lines << QStringLiteral("%1 references name records that reach past the end of the file; "
+                                "they are not listed.")
+                     .arg(search_.PastEnd);
+    if (!lines.isEmpty()) dialogs_->tell(kFindTitle, lines.join(u'\n'));
+}
+
+void MainWindow::ClipButton_Click(layout::CollisionKind kind, ClipAction action) {
+    const QString title = action == ClipAction::Delete ? QStringLiteral("Delete collision") : QStringLiteral("Undo delete");
+    QListWidget* list = Frame6_->controls(kind).list;
+    if (!file_ || list->count() == 0) return;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        dialogs_->tell(title, QStringLiteral("Select an entry of the %1 list first.").arg(ListName(kind)));
+        return;
+    }
+    const int p = selected.front().row();
+    const ResultList& results = search_.Lists[layout::Index(kind)];
+    try {
+        if (action == ClipAction::Delete)
+            DeleteClip(*file_, results, static_cast<std::size_t>(p), *fs_);
+        else
+            RestoreClip(*file_, results, static_cast<std::size_t>(p), *fs_);
+    } catch (const std::exception& e) {
+        dialogs_->tell(title, QStringLiteral("Entry %1 of the %2 list was not changed:\n%3")
+                                  .arg(p + 1)
+                                  .arg(ListName(kind), QString::fromUtf8(e.what())));
+        return;
+    }
+    // The mark follows the record only once the write has succeeded.
+    list->item(p)->setText(EntryText(action, p + 1));
+    emit fileChanged();
+}
+
+} // namespace velkar::ui

@@ -1,0 +1,26 @@
+#include "ui/ObjectListModel.h"
+
+#include "model/CodePage.h"
+
+namespace velkar::ui {
+
+ObjectListModel::ObjectListModel(QObject* parent) : QAbstractListModel(parent), codePage_(DefaultCodePage()) {}
+
+void ObjectListModel::setNames(const std::vector<ObjectName>* names) {
+    beginResetModel();
+    names_ = names;
+    endResetModel();
+}
+
+int ObjectListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !names_) return 0;
+    return static_cast<int>(names_->size());
+}
+
+QVariant ObjectListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !names_ || !index.isValid() || index.row() >= rowCount()) return {};
+    const std::string text = DecodeText(VisibleName((*names_)[static_cast<std::size_t>(index.row())]), codePage_);
+    return QString::fromStdString(text);
+}
+
+} // namespace velkar::ui

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "model/CollisionFile.h"
+
+namespace velkar::ui {
+
+// The object names of the open file as rows of `List1`: each row is the name
+// up to its first NUL, decoded through the code page only when it is shown.
+class ObjectListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ObjectListModel(QObject* parent = nullptr);
+
+    // Shows `names` (nothing for none); the vector must outlive the next call.
+    void setNames(const std::vector<ObjectName>* names);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const std::vector<ObjectName>* names_ = nullptr;
+    std::string codePage_;
+};
+
+} // namespace velkar::ui
