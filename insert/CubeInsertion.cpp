@@ -1,5 +1,6 @@
 #include "insert/CubeInsertion.h"
 
+#include <climits>
 #include <cmath>
 
 #include "insert/CellRecordSizeTable.h"
@@ -69,25 +70,31 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
             "the cell grid of the file does not match the file that was opened", loaded.GridStart);
 }
 
+// The little-endian count at `o`, which the caller has checked to lie inside `bytes`.
+std::int32_t CountAt(std::span<const std::uint8_t> bytes, std::int32_t o) {
+    const std::uint8_t* p = bytes.data() + o;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
 // Each footprint cell must be able to take one more reference; adds up how
-// much the grid grows.
+// much the grid grows. Runs once per cell of the footprint, so its messages
+// are made only when a check fails.
 std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, const Plan& plan) {
-    const ByteReader reader(old);
     const auto& sizes = BuildCellRecordSizeTable();
     std::int32_t growth = 0;
     std::int32_t previousEnd = loaded.GridStart;
     for (std::int32_t k : plan.cells) {
         const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
         const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
-        const std::string cell = "cell " + std::to_string(k);
-        Require(n >= 0 && n < kMaxCellReferences,
-                cell + " at offset " + std::to_string(o) + " already holds " + std::to_string(n) +
-                    " references; a cell takes at most " + std::to_string(kMaxCellReferences),
-                o);
-        Require(o >= previousEnd && reader.i32(o, cell + "'s reference count") == n,
-                cell + " does not lie where the file that was opened had it", o);
+        if (n < 0 || n >= kMaxCellReferences)
+            throw FormatError("cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
+                                  std::to_string(n) + " references; a cell takes at most " +
+                                  std::to_string(kMaxCellReferences),
+                              o);
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-        reader.require(o, S, cell + "'s record");
+        if (o < previousEnd || o > plan.T - S || CountAt(old, o) != n)
+            throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
         previousEnd = o + S;
         growth += sizes[static_cast<std::size_t>(n) + 1] - S;  // at most 8 x W x H: no overflow
     }
@@ -126,9 +133,13 @@ Plan MakePlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, co
     CheckedAdd(plan.N, 1, "the new ObjectCount");
     CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
     plan.newNameOffsets.reserve(loaded.NameOffsets.size());
-    for (std::size_t i = 0; i < loaded.NameOffsets.size(); ++i)
-        plan.newNameOffsets.push_back(CheckedAdd(loaded.NameOffsets[i], 4, "name offset " + std::to_string(i),
-                                                 kNameOffsetTable + kNameOffsetEntrySize * static_cast<std::int64_t>(i)));
+    for (std::size_t i = 0; i < loaded.NameOffsets.size(); ++i) {
+        const std::int64_t moved = std::int64_t{loaded.NameOffsets[i]} + 4;
+        if (moved > INT32_MAX)
+            throw FormatError("name offset " + std::to_string(i) + " overflows 32-bit arithmetic when it moves by 4",
+                              kNameOffsetTable + kNameOffsetEntrySize * static_cast<std::int64_t>(i));
+        plan.newNameOffsets.push_back(static_cast<std::int32_t>(moved));
+    }
     return plan;
 }
 
@@ -235,11 +246,18 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         cells = M;
         if (progress) progress(m, M);
     });
-    ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
+    const FileStamp written = ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
     // From here the cube is in the file: a failure must not read as a refusal.
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but reading the file back failed: ";
     try {
-        return {LoadCollisionFile(loaded.FilePath, fs), cells};
+        // The file holds exactly `bytes`, synced; reading them again from disk
+        // would only cost a second pass over the file. Only when the new
+        // file's stamp is unknown is it read back whole.
+        if (written.size != static_cast<std::int64_t>(bytes.size())) return {LoadCollisionFile(loaded.FilePath, fs), cells};
+        InsertOutcome outcome{ParseCollisionFile(bytes), cells};
+        outcome.file.FilePath = loaded.FilePath;
+        outcome.file.Stamp = written;
+        return outcome;
     } catch (const FileError& e) {
         throw FileError(done + e.what() + ". Open the file again.");
     } catch (const FormatError& e) {

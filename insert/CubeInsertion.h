@@ -46,7 +46,9 @@ struct InsertOutcome {
     std::int32_t footprintCells;    // M
 };
 
-// Inserts the cube into the file that `loaded` describes and reads it back.
+// Inserts the cube into the file that `loaded` describes; returns the new
+// file's state, parsed from the bytes that were written and stamped with the
+// file they now are.
 // The file is replaced atomically: on any refusal or failure it stays byte
 // for byte as it was. Throws FormatError for refused input or layout, and
 // FileError when the file changed on disk since `loaded` or a file

@@ -79,7 +79,13 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
             const InsertOutcome outcome = InsertCube(loaded, in, fs);
             EXPECT_EQ(test::ReadFile(path), after) << "failure at operation " << failAt;
             EXPECT_EQ(outcome.footprintCells, 4);
+            const CollisionFile onDisk = LoadCollisionFile(path);
+            EXPECT_EQ(outcome.file.Stamp, onDisk.Stamp) << "failure at operation " << failAt;
+            EXPECT_EQ(outcome.file.FilePath, path);
             EXPECT_EQ(outcome.file.ObjectCount, 2);
+            EXPECT_EQ(outcome.file.NameOffsets, onDisk.NameOffsets);
+            EXPECT_EQ(outcome.file.CellOffsets, onDisk.CellOffsets);
+            EXPECT_EQ(outcome.file.CellReferenceCounts, onDisk.CellReferenceCounts);
             struct stat st;
             ASSERT_EQ(::stat(path.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0640u) << "failure at operation " << failAt;
