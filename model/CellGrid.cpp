@@ -21,8 +21,23 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
     offsets.push_back(0);
     sizes.push_back(0);
 
+    // A file holds many cells: the messages are made only when a check fails.
+    const auto all = reader.bytes(0, reader.size(), "the file");
     std::int32_t p = file.GridStart;
     for (std::int32_t k = 1; k <= cells; ++k) {
+        if (p >= 0 && p <= reader.size() - layout::kCellHeaderSize) {
+            const std::uint8_t* q = all.data() + p;
+            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(q[0]) | static_cast<std::uint32_t>(q[1]) << 8 |
+                                                     static_cast<std::uint32_t>(q[2]) << 16 |
+                                                     static_cast<std::uint32_t>(q[3]) << 24);
+            if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {
+                counts.push_back(n);
+                offsets.push_back(p);
+                sizes.push_back(layout::CellRecordSize(n));
+                p += layout::CellRecordSize(n);
+                continue;
+            }
+        }
         const std::string cell = "cell " + std::to_string(k) + "'s";
         const std::int32_t n = reader.i32(p, cell + " reference count");
         if (n < 0)

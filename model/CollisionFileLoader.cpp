@@ -1,5 +1,7 @@
 #include "model/CollisionFileLoader.h"
 
+#include <cstring>
+
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
 #include "model/CheckedInt.h"
@@ -82,12 +84,18 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes) {
     // The name table and the 30-byte window of every name.
     reader.require(kNameOffsetTable, CheckedMul(N, kNameOffsetEntrySize, "the size of the name table"),
                    "the name table (" + std::to_string(N) + " entries)");
+    // A file holds many names: the messages are made only when a check fails.
+    static const std::string kNameOffset = "a name offset";  // the whole table was checked above
     f.NameOffsets.resize(static_cast<std::size_t>(N));
     for (std::int32_t i = 0; i < N; ++i)
-        f.NameOffsets[i] = reader.i32(kNameOffsetTable + kNameOffsetEntrySize * i,
-                                      "name offset " + std::to_string(i));
+        f.NameOffsets[i] = reader.i32(kNameOffsetTable + kNameOffsetEntrySize * i, kNameOffset);
     f.ObjectNames.resize(static_cast<std::size_t>(N));
     for (std::int32_t i = 0; i < N; ++i) {
+        const std::int64_t start = std::int64_t{f.NameOffsets[i]} + kNameRecordPrefix;
+        if (start >= 0 && start <= reader.size() - kNameWindow) {
+            std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
+            continue;
+        }
         const std::string what = "object " + std::to_string(i) + "'s name";
         const std::int32_t at = CheckedAdd(f.NameOffsets[i], kNameRecordPrefix, "the offset of " + what,
                                            kNameOffsetTable + kNameOffsetEntrySize * i);
