@@ -1,5 +1,7 @@
 #include "cli/ArgumentScan.h"
 
+#include "cli/UsageError.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -28,12 +30,15 @@ std::vector<std::string> SortArguments(const std::vector<std::string>& args) {
             positionals.insert(positionals.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
         }
-        if (Contains(kFlags, a) || (Contains(kValueOptions, name) && a.find('=') != std::string::npos)) {
+        if (Contains(kFlags, a)) {
             options.push_back(a);
-        } else if (Contains(kValueOptions, a) && i + 1 < args.size()) {
-            options.push_back(a + "=" + args[++i]);
+        } else if (Contains(kValueOptions, name) && a.size() > name.size()) {
+            options.push_back(std::string(name));
+            options.push_back(a.substr(name.size() + 1));
         } else if (Contains(kValueOptions, a)) {
-            options.push_back(a);  // no value follows: the parser reports it
+            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
+            options.push_back(a);
+            options.push_back(args[++i]);
         } else {
             positionals.push_back(a);
         }

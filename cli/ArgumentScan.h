@@ -8,10 +8,11 @@
 namespace velkar::cli {
 
 // `args` (without the program name) rearranged as COMMAND, then every known
-// option with its value joined as --option=value, then "--" and every other
-// argument in its order. The argument after an option that takes a value is
-// its value whatever it begins with; an argument that is neither a known
-// option nor such a value, "-5" or "-x" alike, is positional.
+// option, each followed by its value (--option=value is split in two), then
+// "--" and every other argument in its order. The argument after an option
+// that takes a value is its value whatever it begins with, even empty; an
+// argument that is neither a known option nor such a value, "-5" or "-x"
+// alike, is positional. Throws UsageError when an option lacks its value.
 std::vector<std::string> SortArguments(const std::vector<std::string>& args);
 
 } // namespace velkar::cli

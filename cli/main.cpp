@@ -117,7 +117,13 @@ int main(int argc, char** argv) {
     std::function<int()> run;
     DeclareCommands(app, parsed, run);
 
-    std::vector<std::string> args = SortArguments(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> args;
+    try {
+        args = SortArguments(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << "klztool: " << e.what() << '\n' << kUsage;
+        return 2;
+    }
     if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* command) { return command->get_name() == args[0]; }).empty()) {
         std::cerr << "klztool: unknown command \"" << args[0] << "\"\n" << kUsage;
         return 2;

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cli/FileCheck.h"
+#include "model/ByteReader.h"
+#include "tests/cli/ToolRunner.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+// The worked example with one reference in cell 1 to its one cube.
+test::FileSpec OneReferencedCube() {
+    test::FileSpec spec = test::WorkedExample();
+    spec.cells = {{layout::EncodeReference(0, 0x81)}};
+    return spec;
+}
+constexpr std::size_t kCell1Reference = 204 + 16;
+constexpr std::size_t kCubeRecord = 168;
+
+TEST(KlztoolCheck, AGoodFilePassesWithExit0) {
+    const std::string path = test::WriteTempFile(test::BuildFile(OneReferencedCube()));
+    test::ToolResult r = test::RunTool({"check", path});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, path + ": no problems found\n");
+    r = test::RunTool({"check", path, "--json"});
+    EXPECT_EQ(test::JsonOf(r), nlohmann::ordered_json::parse(R"({"ok": true, "problems": [], "problem_count": 0})"));
+}
+
+struct Fault {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    std::int64_t offset;
+    std::string message;
+    int count = 1;  // problems the fault makes
+    friend void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+};
+
+void SetI32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v) { PutI32(bytes.data() + at, v); }
+
+class KlztoolCheckFinds : public testing::TestWithParam<Fault> {};
+
+TEST_P(KlztoolCheckFinds, TheProblemAtItsOffset) {
+    auto bytes = test::BuildFile(OneReferencedCube());
+    GetParam().apply(bytes);
+    const std::string path = test::WriteTempFile(bytes);
+
+    const auto json = nlohmann::ordered_json::parse(test::RunTool({"check", path, "--json"}).out);
+    EXPECT_EQ(json["ok"], false);
+    ASSERT_EQ(json["problem_count"], GetParam().count) << json.dump(2);
+    EXPECT_EQ(json["problems"][0]["offset"], GetParam().offset);
+    EXPECT_NE(json["problems"][0]["message"].get<std::string>().find(GetParam().message), std::string::npos)
+        << json.dump(2);
+
+    const test::ToolResult r = test::RunTool({"check", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.rfind("offset " + std::to_string(GetParam().offset) + ": ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n" + path + ": " + std::to_string(GetParam().count) + " problem(s) found\n"),
+              std::string::npos)
+        << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KlztoolCheckFinds,
+    testing::Values(
+        Fault{"LoaderRefusal", [](auto& b) { b.resize(b.size() - 1); }, 260, "cell 4's record at offset 260 runs past the end"},
+        Fault{"BytesAfterTheGrid", [](auto& b) { b.push_back(0); }, 276, "the cell grid ends at offset 276, but the file has 277 bytes"},
+        Fault{"ReferenceOffTheRecordBoundary", [](auto& b) { b[kCell1Reference] = 4; },
+              kCell1Reference, "Cube record offset 4 is not on a record boundary", 2},
+        Fault{"ReferencePastItsSection", [](auto& b) { b[kCell1Reference] = 32; }, kCell1Reference,
+              "Cube record offset 32 lies outside the section of 1 records"},
+        Fault{"ReferenceIntoAnEmptySection", [](auto& b) { b[kCell1Reference + 3] = 0x84; }, kCell1Reference,
+              "Cylinder record offset 0 lies outside the section of 0 records"},
+        Fault{"UnknownKindCode", [](auto& b) { b[kCell1Reference + 3] = 0x85; }, kCell1Reference, "unknown kind code 0x85"},
+        Fault{"NameOffsetInTheNameTable", [](auto& b) { SetI32(b, 24, 27); }, 24, "object 0's name offset 27 lies outside the name records (28 ... 35)"},
+        Fault{"NameOffsetRunningIntoTheDescriptor", [](auto& b) { SetI32(b, 24, 32); }, 24, "object 0's name offset 32 lies outside"},
+        Fault{"CubeRecordWithoutItsCode", [](auto& b) { b[kCubeRecord] = 0x80; }, kCubeRecord, "Cube record 0 begins with 0x80 instead of 0x81"},
+        Fault{"CubeNamingNoObject", [](auto& b) { SetI32(b, kCubeRecord + 4, 1); }, kCubeRecord + 4, "Cube record 0's ObjectIndex 1 names no object"},
+        Fault{"NegativeObjectIndex", [](auto& b) { SetI32(b, kCubeRecord + 4, -1); }, kCubeRecord + 4, "ObjectIndex -1 names no object"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
+    test::FileSpec spec = OneReferencedCube();
+    spec.cells = {std::vector<std::uint32_t>(1500, layout::EncodeReference(0, 0x90))};
+    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    const test::ToolResult r = test::RunTool({"check", path, "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    const auto json = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(json["problem_count"], 1500);
+    EXPECT_EQ(json["problems"].size(), 1000u);
+    EXPECT_NE(test::RunTool({"check", path}).out.find("\n... and 500 more problem(s) not listed\n"), std::string::npos);
+}
+
+TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {
+    auto bytes = test::BuildFile(OneReferencedCube());
+    SetI32(bytes, 24, 0);  // a name problem that must not be reported beside the refusal
+    bytes.resize(100);
+    const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
+    EXPECT_EQ(report.problemCount, 1);
+    ASSERT_EQ(report.problems.size(), 1u);
+}
+
+TEST(KlztoolCheck, AFileThatCannotBeReadIsExit1WithAMessage) {
+    const test::ToolResult r = test::RunTool({"check", "/nonexistent/tree.klz"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("klztool: cannot open /nonexistent/tree.klz", 0), 0u) << r.err;
+}
+
+} // namespace
+} // namespace velkar

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "tests/cli/ToolRunner.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+// Names as the object list shows them: the 30-byte window cut at its first NUL.
+test::FileSpec NamesOfEveryShape() {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names = {"abc", "a name of well over thirty bytes, cut", "", "\xE4\xEE\xEC_12", "abc"};
+    return spec;
+}
+
+TEST(KlztoolNames, OneLinePerObjectInFileOrderCutAtTheWindow) {
+    const std::string path = test::WriteTempFile(test::BuildFile(NamesOfEveryShape()));
+    const test::ToolResult r = test::RunTool({"names", path, "--codepage", "windows-1251"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "abc\na name of well over thirty byt\n\n\xD0\xB4\xD0\xBE\xD0\xBC_12\nabc\n");
+}
+
+struct CodePageCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> extra;
+    std::string cyrillicLine;  // how the bytes E4 EE EC show
+    friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KlztoolNamesCodePage : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(KlztoolNamesCodePage, ConvertsFromTheChosenCodePage) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.names = {"\xE4\xEE\xEC"};
+    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    std::vector<std::string> args{"names", path};
+    args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+    const test::ToolResult r = test::RunTool(args, GetParam().env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().cyrillicLine + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KlztoolNamesCodePage,
+    testing::Values(CodePageCase{"RussianLocale", {{"LC_ALL", "ru_RU.UTF-8"}}, {}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
+                    CodePageCase{"PlainLocale", {}, {}, "\xC3\xA4\xC3\xAE\xC3\xAC"},
+                    CodePageCase{"OptionOverridesTheLocale", {{"LC_ALL", "ru_RU.UTF-8"}},
+                                 {"--codepage", "windows-1252"}, "\xC3\xA4\xC3\xAE\xC3\xAC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KlztoolNames, AnUnknownCodePageIsAUsageError) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const test::ToolResult r = test::RunTool({"names", path, "--codepage", "no-such-page"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("klztool: --codepage: unknown code page \"no-such-page\""), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace velkar

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "tests/cli/ToolRunner.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+constexpr std::size_t kSizeLimitAt = 36 + 32;  // DataOffset + 32 in the worked example
+
+struct LimitCase {
+    const char* name;
+    std::string text;
+    std::array<std::uint8_t, 4> bytes;
+    friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KlztoolSetSizeLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(KlztoolSetSizeLimit, WritesTheTextReadAsTheSaveButtonReadsIt) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(before);
+    const test::ToolResult r = test::RunTool({"set-size-limit", path, GetParam().text});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto expected = before;
+    std::copy(GetParam().bytes.begin(), GetParam().bytes.end(), expected.begin() + kSizeLimitAt);
+    EXPECT_EQ(test::ReadFile(path), expected);
+    EXPECT_EQ(r.out.rfind("SizeLimit ", 0), 0u);
+    EXPECT_NE(r.out.find(" written at offset 68\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KlztoolSetSizeLimit,
+    testing::Values(LimitCase{"OneAndAHalf", "1.5", {0x00, 0x00, 0xC0, 0x3F}},
+                    LimitCase{"BlankInsideTheDigits", "1 000", {0x00, 0x00, 0x7A, 0x44}},
+                    LimitCase{"CommaEndsTheNumber", "12,5", {0x00, 0x00, 0x40, 0x41}},
+                    LimitCase{"LettersReadAsZero", "abc", {0x00, 0x00, 0x00, 0x00}},
+                    LimitCase{"BeyondTheFloatRangeIsInfinity", "1E39", {0x00, 0x00, 0x80, 0x7F}},
+                    LimitCase{"NegativeValueIsAValueNotAnOption", "-2.5", {0x00, 0x00, 0x20, 0xC0}},
+                    LimitCase{"HexadecimalPrefix", "&H10", {0x00, 0x00, 0x80, 0x41}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KlztoolSetSizeLimit, ANumberBeyondTheDoubleRangeIsRefusedAndNothingIsWritten) {
+    const auto before = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(before);
+    const test::ToolResult r = test::RunTool({"set-size-limit", path, "1E400"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "klztool: \"1E400\" is beyond the range of numbers; nothing was written\n");
+    EXPECT_EQ(test::ReadFile(path), before);
+}
+
+TEST(KlztoolSetSizeLimit, AFileItCannotLoadIsNotWritten) {
+    auto before = test::BuildFile(test::WorkedExample());
+    before.resize(before.size() - 4);
+    const std::string path = test::WriteTempFile(before);
+    EXPECT_EQ(test::RunTool({"set-size-limit", path, "1.5"}).exitCode, 1);
+    EXPECT_EQ(test::ReadFile(path), before);
+}
+
+} // namespace
+} // namespace velkar

@@ -1,0 +1,81 @@
+#include "tests/cli/ToolRunner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace velkar::test {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& env) {
+    char folder[] = "/tmp/klztool-run-XXXXXX";
+    if (!mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
+    const std::string outPath = std::string(folder) + "/out", errPath = std::string(folder) + "/err";
+    std::vector<std::string> argv{KLZTOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    // The environment, with the locale made plain unless the test sets it.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "LANG" && name != "LC_ALL" && name != "LC_CTYPE") environment.push_back(entry);
+    }
+    bool localeSet = false;
+    for (const auto& [name, value] : env) {
+        environment.push_back(name + "=" + value);
+        localeSet = localeSet || name == "LC_ALL";
+    }
+    if (!localeSet) environment.push_back("LC_ALL=C.UTF-8");
+    std::vector<char*> rawArgs, rawEnv;
+    for (auto& a : argv) rawArgs.push_back(a.data());
+    rawArgs.push_back(nullptr);
+    for (auto& e : environment) rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start klztool");
+    if (pid == 0) {
+        // Between fork and exec only plain system calls.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(rawArgs[0], rawArgs.data(), rawEnv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    ToolResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = Slurp(outPath);
+    result.err = Slurp(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(folder);
+    return result;
+}
+
+nlohmann::ordered_json JsonOf(const ToolResult& result) {
+    if (result.exitCode != 0) throw std::runtime_error("klztool failed: " + result.err);
+    return nlohmann::ordered_json::parse(result.out);
+}
+
+} // namespace velkar::test
