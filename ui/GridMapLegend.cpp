@@ -47,7 +47,7 @@ void GridMapLegend::paintEvent(QPaintEvent*) {
         const auto counts = scale_.legendCounts();
         for (auto it = counts.rbegin(); it != counts.rend(); ++it) {
             const int at = barBottom - static_cast<int>(std::lround(scale_.position(*it) * span));
-            if (at - lastLabel < line && *it != counts.back()) continue;
+            if (at - lastLabel < line + 2 && *it != counts.back()) continue;
             painter.setPen(palette().windowText().color());
             painter.drawLine(left + barWidth, at, left + barWidth + 4, at);
             painter.drawText(QRect(textLeft, at - line / 2, width() - textLeft, line),

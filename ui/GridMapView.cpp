@@ -277,21 +277,41 @@ void GridMapView::paintGridLines(QPainter& painter, const WorldRect& grid) const
 void GridMapView::paintCubes(QPainter& painter) const {
     cubes_.query(visibleWorld(), visible_);
     if (visible_.empty()) return;
-    const QRectF bounds = QRectF(rect()).adjusted(-4, -4, 4, 4);
-    QVector<QRectF> boxes;
-    QVector<QPointF> dots;
+    // The outlines are set pixel by pixel into one transparent layer: a
+    // hundred thousand small rectangles cost far less so than as many
+    // rectangles drawn one by one.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    if (outlines_.size() != size) outlines_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    outlines_.setDevicePixelRatio(ratio);
+    outlines_.fill(Qt::transparent);
+    const int w = size.width(), h = size.height();
+    auto* bits = reinterpret_cast<QRgb*>(outlines_.bits());
+    const qsizetype stride = outlines_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    // Device pixel of a screen coordinate, kept just outside the layer when far off.
+    auto pixel = [&](double v, int count) {
+        return static_cast<int>(std::lround(std::clamp(v * ratio - 0.5, -1.0, static_cast<double>(count))));
+    };
+    int top = h, bottom = -1;
     for (std::int32_t id : visible_) {
         const CubeBoxXZ& c = cubes_.cubes()[static_cast<std::size_t>(id)];
-        const QRectF r = screenRect({c.minX, c.minZ, c.maxX, c.maxZ});
-        if (r.width() < 1.5 && r.height() < 1.5) dots.push_back(r.center());
-        else boxes.push_back(r.intersected(bounds));
+        const QPointF a = worldToScreen(c.minX, c.maxZ), b = worldToScreen(c.maxX, c.minZ);
+        const int x0 = pixel(a.x(), w), x1 = std::max(x0, pixel(b.x(), w));
+        const int y0 = pixel(a.y(), h), y1 = std::max(y0, pixel(b.y(), h));
+        const int left = std::max(x0, 0), right = std::min(x1, w - 1);
+        const int high = std::max(y0, 0), low = std::min(y1, h - 1);
+        if (left > right || high > low) continue;
+        for (int y : {y0, y1})
+            if (y >= 0 && y < h) std::fill(bits + y * stride + left, bits + y * stride + right + 1, kCubeColour);
+        for (int x : {x0, x1})
+            if (x >= 0 && x < w)
+                for (int y = high; y <= low; ++y) bits[y * stride + x] = kCubeColour;
+        top = std::min(top, high);
+        bottom = std::max(bottom, low);
     }
-    painter.save();
-    painter.setPen(QPen(QColor(kCubeColour), 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRects(boxes);
-    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
-    painter.restore();
+    if (top > bottom) return;
+    const QRectF band(0, top / ratio, width(), (bottom - top + 1) / ratio);
+    painter.drawImage(band, outlines_, QRectF(0, top, w, bottom - top + 1));
 }
 
 void GridMapView::paintHighlight(QPainter& painter) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -102,6 +103,7 @@ private:
     bool pressed_ = false, dragging_ = false;
     QPointF pressPos_, lastPos_;
     mutable std::vector<std::int32_t> visible_;
+    mutable QImage outlines_;  // the layer the cube outlines are set into
 };
 
 } // namespace velkar
