@@ -1,0 +1,137 @@
+#include "insert/InsertionPlan.h"
+
+#include <climits>
+
+#include "insert/CellRecordSizeTable.h"
+#include "insert/FootprintCells.h"
+#include "model/ByteReader.h"
+#include "model/CheckedInt.h"
+#include "model/FormatError.h"
+
+namespace velkar {
+namespace {
+
+using namespace layout;
+
+void Require(bool ok, const std::string& what, std::int64_t offset = -1) {
+    if (!ok) throw FormatError(what, offset);
+}
+
+// The loaded state must describe exactly these bytes: the rewrite copies
+// whole stretches by the loaded offsets and would garble a different file.
+void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old, InsertionPlan& plan) {
+    const ByteReader reader(old);
+    Require(reader.size() <= INT32_MAX, "the file is larger than a 32-bit offset can address");
+    plan.T = static_cast<std::int32_t>(reader.size());
+    Require(plan.T == loaded.FileSize,
+            "the file holds " + std::to_string(plan.T) + " bytes, not the " +
+                std::to_string(loaded.FileSize) + " it had when it was opened");
+    plan.B = loaded.DataOffset;
+    plan.N = loaded.ObjectCount;
+    Require(reader.i32(kDataOffsetField, "DataOffset") == plan.B &&
+                reader.i32(kObjectCountField, "ObjectCount") == plan.N &&
+                plan.N == static_cast<std::int32_t>(loaded.NameOffsets.size()),
+            "the file's header does not match the file that was opened", kDataOffsetField);
+    plan.E = CheckedAdd(kNameOffsetTable, CheckedMul(kNameOffsetEntrySize, plan.N, "the name table's size"),
+                        "the end of the name table");
+    Require(plan.B >= plan.E,
+            "DataOffset " + std::to_string(plan.B) + " lies before the end of the name table (" +
+                std::to_string(plan.E) + "); a new name cannot be added",
+            kDataOffsetField);
+    const std::int32_t cubeCountAt = CheckedAdd(plan.B, Info(CollisionKind::Cube).countField, "CubeCount's offset");
+    Require(reader.i32(cubeCountAt, "CubeCount") == loaded.CubeCount,
+            "the file's CubeCount does not match the file that was opened", cubeCountAt);
+
+    plan.P = loaded.SectionStart(CollisionKind::RotationalCube);
+    const std::int32_t cubeStart = loaded.SectionStart(CollisionKind::Cube);
+    const std::int64_t cubeEnd = static_cast<std::int64_t>(cubeStart) + std::int64_t{kCubeRecordSize} * loaded.CubeCount;
+    Require(cubeStart >= CheckedAdd(plan.B, kDescriptorFixedSize, "the descriptor's end") && cubeEnd == plan.P &&
+                plan.P <= loaded.GridStart && loaded.GridStart <= plan.T,
+            "the sections of the file do not lie where its header puts them", plan.B);
+    const std::int64_t cells = std::int64_t{loaded.CellCountX} * loaded.CellCountZ;
+    Require(loaded.CellOffsets.size() == static_cast<std::size_t>(cells) + 1 &&
+                loaded.CellReferenceCounts.size() == loaded.CellOffsets.size() && loaded.GridEnd <= plan.T,
+            "the cell grid of the file does not match the file that was opened", loaded.GridStart);
+}
+
+// The little-endian count at `o`, which the caller has checked to lie inside `bytes`.
+std::int32_t CountAt(std::span<const std::uint8_t> bytes, std::int32_t o) {
+    const std::uint8_t* p = bytes.data() + o;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Each footprint cell must be able to take one more reference; adds up how
+// much the grid grows. Runs once per cell of the footprint, so its messages
+// are made only when a check fails.
+std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan) {
+    const auto& sizes = BuildCellRecordSizeTable();
+    std::int32_t growth = 0;
+    std::int32_t previousEnd = loaded.GridStart;
+    for (std::int32_t k : plan.cells) {
+        const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
+        const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
+        if (n < 0 || n >= kMaxCellReferences)
+            throw FormatError("cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
+                                  std::to_string(n) + " references; a cell takes at most " +
+                                  std::to_string(kMaxCellReferences),
+                              o);
+        const std::int32_t S = sizes[static_cast<std::size_t>(n)];
+        if (o < previousEnd || o > plan.T - S || CountAt(old, o) != n)
+            throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
+        previousEnd = o + S;
+        growth += sizes[static_cast<std::size_t>(n) + 1] - S;  // at most 8 x W x H: no overflow
+    }
+    return growth;
+}
+
+} // namespace
+
+InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old,
+                                const CubeInput& input) {
+    Require(input.material >= 0 && input.material < kMaterialCount,
+            "the material code " + std::to_string(input.material) + " is outside 0 ... " +
+                std::to_string(kMaterialCount - 1));
+    Require(!input.name.empty(), "the cube has no name");
+    InsertionPlan plan;
+    plan.box = ComputeCubeBox(input);
+    plan.name = input.name;
+    if (plan.name.size() % 2 == 0) plan.name += '1';
+    Require(plan.name.size() < INT32_MAX / 2, "the name is too long");
+    plan.L = static_cast<std::int32_t>(plan.name.size());
+
+    CheckLayout(loaded, old, plan);
+    plan.cells = FindFootprintCells(loaded, plan.box.minX, plan.box.minZ, plan.box.maxX, plan.box.maxZ);
+    if (!plan.cells.empty()) {
+        // The new record is the last of the Cube section: a reference must reach it.
+        const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * loaded.CubeCount;
+        Require(recordOffset <= kMaxRecordOffset,
+                "the new cube record would lie " + std::to_string(recordOffset) +
+                    " bytes into the Cube section, beyond the reach of a cell reference (" +
+                    std::to_string(kMaxRecordOffset) + ")",
+                loaded.SectionStart(CollisionKind::Cube));
+        plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
+    }
+    const std::int32_t growth = CheckFootprint(loaded, old, plan);
+
+    // The new name table entry and name record go in front of the descriptor
+    // (9 + L bytes), the cube record in front of the RotationalCube section (41 + L).
+    const std::int32_t nameRecord = CheckedAdd(kNameRecordPrefix + 1, plan.L, "the size of the new name record");
+    const std::int32_t beforeDescriptor = CheckedAdd(kNameOffsetEntrySize, nameRecord, "the size of the new name");
+    plan.newDataOffset = CheckedAdd(plan.B, beforeDescriptor, "the new DataOffset");
+    const std::int32_t added = CheckedAdd(beforeDescriptor, kCubeRecordSize, "the size of the new name and cube");
+    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), growth, "the new file's size");
+    CheckedAdd(plan.N, 1, "the new ObjectCount");
+    CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
+    plan.newNameOffsets.reserve(loaded.NameOffsets.size());
+    for (std::size_t i = 0; i < loaded.NameOffsets.size(); ++i) {
+        const std::int64_t moved = std::int64_t{loaded.NameOffsets[i]} + kNameOffsetEntrySize;
+        if (moved > INT32_MAX)
+            throw FormatError("name offset " + std::to_string(i) + " overflows 32-bit arithmetic when it moves by 4",
+                              kNameOffsetTable + kNameOffsetEntrySize * static_cast<std::int64_t>(i));
+        plan.newNameOffsets.push_back(static_cast<std::int32_t>(moved));
+    }
+    return plan;
+}
+
+} // namespace velkar

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "insert/CubeInsertion.h"
+#include "model/CollisionFile.h"
+
+namespace velkar {
+
+// Everything the rewrite of a file with a new cube needs, worked out and
+// checked before a byte is built.
+struct InsertionPlan {
+    std::string name;                 // as stored: an odd number of bytes
+    std::int32_t L = 0;               // its length
+    CubeBox box{};
+    std::vector<std::int32_t> cells;  // the footprint, ascending
+    std::uint32_t reference = 0;      // the new cell reference, when there are cells
+    std::int32_t B = 0;               // DataOffset
+    std::int32_t N = 0;               // ObjectCount
+    std::int32_t E = 0;               // the end of the name table, 24 + 4 N
+    std::int32_t P = 0;               // the end of the Cube section
+    std::int32_t T = 0;               // the file's size
+    std::int32_t newDataOffset = 0, newSize = 0;
+    std::vector<std::int32_t> newNameOffsets;
+};
+
+// The plan for inserting `input` into `old`, the bytes that `loaded` was read
+// from. Throws FormatError when the input is refused (material outside
+// 0 ... 45, an empty name, a box beyond the float range), when a footprint
+// cell already holds 5000 references or the new record lies beyond the reach
+// of a reference, when `loaded` does not describe `old`, or when an offset of
+// the new file would overflow 32 bits.
+InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old,
+                                const CubeInput& input);
+
+} // namespace velkar
