@@ -13,8 +13,10 @@ inline QApplication& GridMapTestApp() {
     static int argc = 1;
     static char name[] = "gridmap_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit, Qt's own statics (the test mouse among them)
+    // may already be gone, and an application torn down after them crashes.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace velkar::test
