@@ -206,9 +206,14 @@ FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expecte
         Fail("cannot close the temporary file", temporary, error);
     }
     struct stat current;
-    if (fs.stat(path, &current) != 0 || !(StampOf(current) == expected)) {
+    if (fs.stat(path, &current) != 0) {
+        int error = errno;
         fs.unlink(temporary);
-        RequireUnchanged(FileStamp{}, expected, requestedPath);
+        Fail("cannot read the state of", path, error);
+    }
+    if (!(StampOf(current) == expected)) {
+        fs.unlink(temporary);
+        RequireUnchanged(StampOf(current), expected, requestedPath);
     }
     if (fs.rename(temporary, path) != 0) {
         int error = errno;
