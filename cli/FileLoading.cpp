@@ -1,16 +1,111 @@
 #include "cli/FileLoading.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
 #include "model/CollisionFileLoader.h"
+#include "model/FileAccess.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {
+namespace {
 
-CollisionFile LoadFile(const std::string& path) {
+// The message the SIGBUS handler writes; set before a mapping is read.
+char busMessage[PATH_MAX + 128];
+std::size_t busMessageLength = 0;
+
+void OnBusError(int) {
+    // Only async-signal-safe calls here.
+    const ssize_t ignored = write(STDERR_FILENO, busMessage, busMessageLength);
+    (void)ignored;
+    _exit(1);
+}
+
+void ReportShrinkingFile(const std::string& path) {
+    const std::string message =
+        "klztool: " + path.substr(0, PATH_MAX) + " became shorter while it was being read; run again\n";
+    std::memcpy(busMessage, message.data(), message.size());
+    busMessageLength = message.size();
+    struct sigaction action {};
+    action.sa_handler = OnBusError;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+class Mapping {
+public:
+    Mapping(int fd, std::size_t size) : size_(size) {
+        data_ = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ~Mapping() {
+        if (ok()) munmap(data_, size_);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    bool ok() const { return data_ != MAP_FAILED; }
+    std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
+
+private:
+    void* data_;
+    std::size_t size_;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) SystemFileSystem().close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes) {
     try {
-        return LoadCollisionFile(path);
+        return ParseCollisionFile(bytes);
     } catch (const FormatError& e) {
         throw FormatError(path + ": " + e.what(), e.offset());
     }
+}
+
+// The file read into memory by the core, for what a mapping cannot take.
+CollisionFile LoadByReading(const std::string& path) {
+    const FileContents contents = ReadWholeFile(path);
+    CollisionFile f = Parse(path, contents.bytes);
+    f.FilePath = path;
+    f.Stamp = contents.stamp;
+    return f;
+}
+
+} // namespace
+
+CollisionFile LoadFile(const std::string& path) {
+    FileSystem& fs = SystemFileSystem();
+    Descriptor fd(fs.open(path, O_RDONLY));
+    if (fd.get() < 0) throw FileError("cannot open " + path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fs.fstat(fd.get(), &st) != 0)
+        throw FileError("cannot read the size of " + path + ": " + std::strerror(errno));
+    // An empty, huge or special file the core's reader refuses or reads itself.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path);
+    const Mapping mapping(fd.get(), static_cast<std::size_t>(st.st_size));
+    if (!mapping.ok()) return LoadByReading(path);
+    ReportShrinkingFile(path);
+    CollisionFile f = Parse(path, mapping.bytes());
+    f.FilePath = path;
+    f.Stamp = StampOf(st);
+    return f;
 }
 
 } // namespace velkar::cli

@@ -5,9 +5,12 @@
 
 namespace velkar::cli {
 
-// The collision file at `path`, loaded by the core. A refusal of its contents
-// is passed on as FormatError whose message begins with the path, so that the
-// user learns which file and where; FileError passes unchanged.
+// The collision file at `path`, parsed by the core's loader from a read-only
+// mapping of the file: the page cache is read in place, without copying the
+// file into fresh memory first. Should the file shrink while it is parsed,
+// klztool stops with exit 1 and a message instead of dying on SIGBUS. A
+// refusal of the contents is passed on as FormatError whose message begins
+// with the path; a file that cannot be opened or read gives FileError.
 CollisionFile LoadFile(const std::string& path);
 
 } // namespace velkar::cli
