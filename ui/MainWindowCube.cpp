@@ -118,6 +118,7 @@ void MainWindow::Command34_Click() {
     input.material = *material;
 
     QProgressBar* progress = panel.ProgressBar1;
+    const int maximumBefore = progress->maximum();
     InsertOutcome outcome;
     try {
         outcome = InsertCube(*file_, input, *fs_, [progress](std::int32_t m, std::int32_t M) {
@@ -125,6 +126,8 @@ void MainWindow::Command34_Click() {
             progress->setValue(m);
         });
     } catch (const std::exception& e) {
+        // A failed insertion leaves the bar as it found it: empty.
+        progress->setRange(0, maximumBefore);
         progress->setValue(0);
         dialogs_->tell(kCubeTitle, FailureText(*file_, e, *fs_));
         return;

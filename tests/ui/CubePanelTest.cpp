@@ -1,0 +1,221 @@
+// "CREATE CUBE" driven through the cube panel's widgets: the insertion, the
+// separator rule, the progress bar, and every refusal leaving the file and
+// the window as they were.
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+
+#include "insert/CubeInsertion.h"
+#include "model/CollisionFileLoader.h"
+#include "tests/support/FileBuilder.h"
+#include "tests/ui/WindowHarness.h"
+#include "ui/DecimalText.h"
+
+using namespace velkar;
+using velkar::test::WindowHarness;
+
+namespace {
+
+using layout::CollisionKind;
+
+struct CubeWindow : WindowHarness {
+    std::string path;
+    std::vector<std::uint8_t> original;
+
+    explicit CubeWindow(const test::FileSpec& spec = test::WorkedExample()) {
+        path = test::WriteTempFile(test::BuildFile(spec));
+        original = test::ReadFile(path);
+        open(path);
+        action("kubp")->trigger();
+    }
+    // Fills the panel with the worked example's cube: centre (5, 1, 5), extents 4, 2, 4, "ab", material 3.
+    void fillWorkedCube() {
+        for (auto [name, text] : {std::pair{"kub_x", "5"}, {"kub_y", "1"}, {"kub_z", "5"}, {"kub_l", "4"},
+                                  {"kub_h", "2"}, {"kub_b", "4"}})
+            type(name, QString::fromLatin1(text));
+        type("imyat", QStringLiteral("ab"));
+        materials()->setCurrentIndex(3);
+    }
+    void create() { click("Command34"); }
+    // The new cube's record: the last of the Cube section.
+    std::vector<std::uint8_t> lastCubeRecord() const {
+        const CollisionFile* f = window.collisionFile();
+        const auto bytes = test::ReadFile(path);
+        const std::size_t end = static_cast<std::size_t>(f->SectionStart(CollisionKind::RotationalCube));
+        return {bytes.begin() + static_cast<long>(end) - 32, bytes.begin() + static_cast<long>(end)};
+    }
+};
+
+void ChangeBehindTheWindow(const std::string& path) {
+    auto bytes = test::ReadFile(path);
+    bytes.back() ^= 0xFF;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+class CubePanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("LC_ALL", "C.UTF-8");
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void insertsTheWorkedExample() {
+        CubeWindow w;
+        w.action("poiskk")->trigger();
+        w.type("xxxx", QStringLiteral("5"));
+        w.click("Command1");
+        QCOMPARE(w.list("kk81")->count(), 0);
+        w.type("xxxx", QStringLiteral("3"));
+        QSignalSpy changed(&w.window, &ui::MainWindow::fileChanged);
+        w.fillWorkedCube();
+        w.create();
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+
+        CubeInput cube;
+        cube.x = 5, cube.y = 1, cube.z = 5, cube.l = 4, cube.h = 2, cube.b = 4;
+        cube.name = "ab";
+        cube.material = 3;
+        const auto expected = BuildFileWithCube(ParseCollisionFile(w.original), w.original, cube);
+        const auto now = test::ReadFile(w.path);
+        QCOMPARE(now.size(), std::size_t(320));
+        QVERIFY(now == expected);
+
+        QCOMPARE(w.objectNames(), (QStringList{"abc", "ab1"}));
+        QCOMPARE(w.selectedObject(), 1);
+        QCOMPARE(w.window.collisionFile()->CubeCount, 2);
+        QCOMPARE(w.labelText("Label03"), QStringLiteral("Кол-во объектов - Куб: 2"));
+        QCOMPARE(w.progress()->maximum(), 1);  // M: the footprint is cell 1 alone
+        QCOMPARE(w.progress()->value(), 1);
+        QCOMPARE(w.box("xxxx")->text(), QStringLiteral("0"));  // the find panel was emptied
+        QCOMPARE(changed.count(), 1);
+        // The inputs stay for the next cube.
+        QCOMPARE(w.box("kub_l")->text(), QStringLiteral("4"));
+        QCOMPARE(w.box("imyat")->text(), QStringLiteral("ab"));
+        QCOMPARE(w.materials()->currentIndex(), 3);
+
+        w.create();
+        QCOMPARE(w.objectNames(), (QStringList{"abc", "ab1", "ab1"}));
+        QCOMPARE(w.selectedObject(), 2);
+        QCOMPARE(test::I32At(w.lastCubeRecord(), 4), 2);  // ObjectIndex N + 1
+        QCOMPARE(w.window.collisionFile()->CubeCount, 3);
+    }
+
+    void turnsPointsIntoCommasAndKeepsTheTexts() {
+        CubeWindow w;
+        w.fillWorkedCube();
+        w.type("kub_x", QStringLiteral(" 2.5 "));
+        w.type("kub_l", QStringLiteral("1.5"));
+        w.type("kub_z", QStringLiteral(" 25 "));
+        w.type("kub_b", QStringLiteral("-1,5e-1"));
+        w.type("imyat", QStringLiteral("a.b"));
+        w.create();
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QCOMPARE(w.box("kub_x")->text(), QStringLiteral("2,5"));
+        QCOMPARE(w.box("kub_l")->text(), QStringLiteral("1,5"));
+        QCOMPARE(w.box("kub_z")->text(), QStringLiteral(" 25 "));
+        QCOMPARE(w.objectNames().last(), QStringLiteral("a.b"));
+        const auto record = w.lastCubeRecord();
+        QCOMPARE(test::F32At(record, 8), 2.5f - 0.75f);   // CubeMinX = x - l / 2
+        QCOMPARE(test::F32At(record, 16), 25.075f);       // CubeMinZ = z - b / 2, b negative
+        QCOMPARE(test::F32At(record, 28), 24.925f);       // CubeMaxZ
+    }
+
+    void normalisesTheSeparatorLikeTheOriginalWalk_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("point") << "2.5" << "2,5";
+        QTest::newRow("blanks go after a replacement") << " 2.5 " << "2,5";
+        QTest::newRow("blanks stay without one") << " 25 " << " 25 ";
+        QTest::newRow("every point") << "1.2.3" << "1,2,3";
+        QTest::newRow("a point moved under the walk by the trim") << "  .1 .2" << ",1 ,2";
+    }
+
+    void normalisesTheSeparatorLikeTheOriginalWalk() {
+        QFETCH(QString, typed);
+        QFETCH(QString, normal);
+        QCOMPARE(ui::NormaliseDecimalSeparator(typed), normal);
+    }
+
+    void aCubeOutsideTheGridIsInsertedWithAnEmptyBar() {
+        CubeWindow w;
+        w.fillWorkedCube();
+        w.type("kub_x", QStringLiteral("19"));  // reaches over the far X edge: no footprint
+        w.create();
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QCOMPARE(test::ReadFile(w.path).size(), w.original.size() + 41 + 3);
+        QCOMPARE(w.progress()->value(), w.progress()->maximum());
+        QCOMPARE(w.objectNames().last(), QStringLiteral("ab1"));
+    }
+
+    void writesTheMaterialPickedFromTheList() {
+        CubeWindow w;
+        w.fillWorkedCube();
+        w.materials()->setCurrentIndex(12);  // the second "Empty"
+        w.create();
+        QCOMPARE(int(w.lastCubeRecord()[3]), 12);
+        w.action("kubp")->trigger();  // keeps the material for the next cube
+        w.fillWorkedCube();
+        w.materials()->setCurrentIndex(45);
+        w.create();
+        QCOMPARE(int(w.lastCubeRecord()[3]), 45);
+    }
+
+    void refusesWhatItCannotInsert_data() {
+        QTest::addColumn<QByteArray>("problem");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("empty box") << QByteArray("empty box") << QStringLiteral("The Height box is empty");
+        QTest::newRow("empty name") << QByteArray("empty name") << QStringLiteral("Type a name");
+        QTest::newRow("no material") << QByteArray("no material") << QStringLiteral("Pick a material");
+        QTest::newRow("typed material") << QByteArray("typed material") << QStringLiteral("Pick a material");
+        QTest::newRow("typed over a pick") << QByteArray("typed over a pick") << QStringLiteral("Pick a material");
+        QTest::newRow("not a number") << QByteArray("not a number") << QStringLiteral("The Width box does not hold a number");
+        QTest::newRow("two commas") << QByteArray("two commas") << QStringLiteral("The X box does not hold a number");
+        QTest::newRow("255 characters") << QByteArray("255 characters") << QStringLiteral("The Y box holds 255 characters");
+        QTest::newRow("name outside the code page") << QByteArray("name outside the code page")
+                                                    << QStringLiteral("the character \"ж\"");
+        QTest::newRow("changed by another program") << QByteArray("changed") << QStringLiteral("changed on disk by another program");
+        QTest::newRow("write fails") << QByteArray("write fails") << QStringLiteral("is unchanged");
+        QTest::newRow("full cell") << QByteArray("full cell") << QStringLiteral("is unchanged");
+    }
+
+    void refusesWhatItCannotInsert() {
+        QFETCH(QByteArray, problem);
+        QFETCH(QString, said);
+        test::FileSpec spec = test::WorkedExample();
+        if (problem == "full cell") spec.cells = {std::vector<std::uint32_t>(5000, layout::EncodeReference(0, 0x81))};
+        CubeWindow w(spec);
+        w.fillWorkedCube();
+        if (problem == "empty box") w.type("kub_h", QString());
+        if (problem == "empty name") w.type("imyat", QString());
+        if (problem == "no material") w.materials()->setCurrentIndex(-1);
+        if (problem == "typed material") {
+            w.materials()->setCurrentIndex(-1);
+            QTest::keyClicks(w.materials()->lineEdit(), QStringLiteral("Asphalt"));
+        }
+        if (problem == "typed over a pick") QTest::keyClicks(w.materials()->lineEdit(), QStringLiteral("x"));
+        if (problem == "not a number") w.type("kub_b", QStringLiteral("four"));
+        if (problem == "two commas") w.type("kub_x", QStringLiteral("1,2,3"));
+        if (problem == "255 characters") w.type("kub_y", QString(255, u'1'));
+        if (problem == "name outside the code page") w.type("imyat", QStringLiteral("aж"));
+        if (problem == "changed") ChangeBehindTheWindow(w.path);
+        if (problem == "write fails") w.fs.failWrites = true;
+        const auto before = test::ReadFile(w.path);
+        const QStringList shown = w.snapshot();
+        QSignalSpy changed(&w.window, &ui::MainWindow::fileChanged);
+        w.create();
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY2(w.dialogs.messages[0].contains(said), qPrintable(w.dialogs.messages[0]));
+        QVERIFY(test::ReadFile(w.path) == before);
+        QCOMPARE(w.snapshot(), shown);
+        QCOMPARE(changed.count(), 0);
+    }
+};
+
+QTEST_MAIN(CubePanelTest)
+#include "CubePanelTest.moc"
