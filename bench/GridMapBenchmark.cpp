@@ -14,7 +14,7 @@
 #include "model/CubeRecords.h"
 #include "ui/GridMapView.h"
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 constexpr std::int32_t kSide = 1000;
@@ -105,7 +105,7 @@ BENCHMARK(PanRepaint)->ArgsProduct({{1000, 100000}, {1, 8, 200}})->Unit(benchmar
 BENCHMARK(ZoomRepaint)->ArgsProduct({{1000, 100000}, {1, 8, 200}})->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace velkar
+} // namespace velkar::ui
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 // Evenly spaced stops of a perceptually uniform ramp, dark blue-violet to yellow.
@@ -67,4 +67,4 @@ std::vector<std::int32_t> GridMapColourScale::legendCounts() const {
     return counts;
 }
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velkar {
+namespace velkar::ui {
 
 // The colours of the grid map's cells by ReferenceCount: an empty cell in a
 // pale background colour, counts 1 ... max along a dark-to-light ramp of
@@ -33,4 +33,4 @@ private:
     std::int32_t max_;
 };
 
-} // namespace velkar
+} // namespace velkar::ui

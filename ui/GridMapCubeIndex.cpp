@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 constexpr std::int64_t kLargeSpan = 64;  // buckets; beyond it a cube is tested on every query
@@ -94,4 +94,4 @@ void GridMapCubeIndex::query(const WorldRect& area, std::vector<std::int32_t>& o
         }
 }
 
-} // namespace velkar
+} // namespace velkar::ui

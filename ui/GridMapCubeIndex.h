@@ -5,7 +5,7 @@
 #include "model/CubeRecords.h"
 #include "ui/GridMapGeometry.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 // The cube footprints of the grid map, bucketed on a coarse grid so that the
 // few of them inside the visible rectangle are found without visiting all.
@@ -35,4 +35,4 @@ private:
     std::int32_t columns_ = 0, rows_ = 0;
 };
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -7,7 +7,7 @@
 #include "model/NumberText.h"
 #include "search/CellLocator.h"
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 bool UsableStep(float step) { return std::isfinite(step) && step != 0.0f; }
@@ -81,4 +81,4 @@ PickedPoint PickPoint(const CollisionFile& file, double x, double z, double reso
     return p;
 }
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -6,7 +6,7 @@
 
 #include "model/CollisionFile.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 // A rectangle of the ground plane, in world units.
 struct WorldRect {
@@ -42,4 +42,4 @@ struct PickedPoint {
 // the drawn cell under (x, z), so that the search finds that cell.
 PickedPoint PickPoint(const CollisionFile& file, double x, double z, double resolution);
 
-} // namespace velkar
+} // namespace velkar::ui

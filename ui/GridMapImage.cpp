@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 std::int64_t Blocks(std::int64_t cells, std::int64_t per) { return (cells + per - 1) / per; }
@@ -59,4 +59,4 @@ GridMapImage BuildGridMapImage(const CollisionFile& file, const GridMapColourSca
     return out;
 }
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -6,7 +6,7 @@
 #include "model/CollisionFile.h"
 #include "ui/GridMapColourScale.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 // The cell shading of the grid map: one pixel per cell, the top image row
 // holding row H (the far end of the Z axis), so that pixel (px, py) covers
@@ -24,4 +24,4 @@ inline constexpr std::int64_t kMaxGridMapPixels = 16 * 1024 * 1024;
 // The shading of `file`'s CellReferenceCounts in the colours of `scale`.
 GridMapImage BuildGridMapImage(const CollisionFile& file, const GridMapColourScale& scale);
 
-} // namespace velkar
+} // namespace velkar::ui

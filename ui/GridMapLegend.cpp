@@ -6,7 +6,7 @@
 
 #include "ui/GridMapView.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 GridMapLegend::GridMapLegend(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -95,4 +95,4 @@ void GridMapLegend::paintEvent(QPaintEvent*) {
     });
 }
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -3,7 +3,7 @@
 
 #include "ui/GridMapColourScale.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 // The key of the grid map: the colour ramp with the counts it stands for,
 // the colour of an empty cell, and the marks for cubes, the searched cell and
@@ -22,4 +22,4 @@ private:
     GridMapColourScale scale_;
 };
 
-} // namespace velkar
+} // namespace velkar::ui

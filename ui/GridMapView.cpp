@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 constexpr double kFitMargin = 0.92;       // share of the view the fitted grid fills
@@ -367,4 +367,4 @@ void GridMapView::paintClipCorners(QPainter& painter) const {
     painter.restore();
 }
 
-} // namespace velkar
+} // namespace velkar::ui

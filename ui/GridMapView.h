@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace velkar {
+namespace velkar::ui {
 
 // The drawing of a collision file's grid: cells shaded by ReferenceCount,
 // cube footprints outlined, the clip area's corners marked and one cell
@@ -106,4 +106,4 @@ private:
     mutable QImage outlines_;  // the layer the cube outlines are set into
 };
 
-} // namespace velkar
+} // namespace velkar::ui

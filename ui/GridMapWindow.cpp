@@ -12,7 +12,7 @@
 #include "ui/GridMapLegend.h"
 #include "ui/GridMapView.h"
 
-namespace velkar {
+namespace velkar::ui {
 
 GridMapWindow::GridMapWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -99,4 +99,4 @@ void GridMapWindow::describeFile(const CollisionFile& file, const QString& probl
     cursorLabel_->clear();
 }
 
-} // namespace velkar
+} // namespace velkar::ui

@@ -10,7 +10,7 @@
 
 class QLabel;
 
-namespace velkar {
+namespace velkar::ui {
 
 class GridMapLegend;
 class GridMapView;
@@ -52,4 +52,4 @@ private:
     QLabel* fileLabel_;
 };
 
-} // namespace velkar
+} // namespace velkar::ui

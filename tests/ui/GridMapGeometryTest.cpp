@@ -10,7 +10,7 @@
 #include "ui/GridMapCubeIndex.h"
 #include "ui/GridMapGeometry.h"
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 struct Grid {
@@ -138,4 +138,4 @@ TEST(GridMapColourScale, MoreReferencesAlwaysLookLighter) {
 }
 
 } // namespace
-} // namespace velkar
+} // namespace velkar::ui

@@ -14,7 +14,7 @@
 #include "ui/GridMapGeometry.h"
 #include "ui/GridMapView.h"
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 using layout::CollisionKind;
@@ -199,4 +199,4 @@ TEST_F(GridMapViewTest, TheSearchedCellIsOutlinedUntilAnotherFileIsShown) {
 }
 
 } // namespace
-} // namespace velkar
+} // namespace velkar::ui

@@ -13,7 +13,7 @@
 #include "ui/GridMapView.h"
 #include "ui/GridMapWindow.h"
 
-namespace velkar {
+namespace velkar::ui {
 namespace {
 
 using layout::CollisionKind;
@@ -85,4 +85,4 @@ TEST_F(GridMapWindowTest, KeyFFitsTheGridAgainAfterAZoom) {
 }
 
 } // namespace
-} // namespace velkar
+} // namespace velkar::ui
