@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cli/FileCheck.h"
+#include "cli/FileLoading.h"
 #include "cli/SampleFile.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileAccess.h"
@@ -44,6 +45,14 @@ void BM_LoadCollisionFile(benchmark::State& state) {
     SetBytes(state);
 }
 BENCHMARK(BM_LoadCollisionFile)->Unit(benchmark::kMillisecond);
+
+// klztool's load: the same parse on a read-only mapping of the file.
+void BM_LoadFileMapped(benchmark::State& state) {
+    const std::string& path = LevelPath();
+    for (auto _ : state) benchmark::DoNotOptimize(cli::LoadFile(path));
+    SetBytes(state);
+}
+BENCHMARK(BM_LoadFileMapped)->Unit(benchmark::kMillisecond);
 
 // The read alone, the floor under the load.
 void BM_ReadWholeFile(benchmark::State& state) {
