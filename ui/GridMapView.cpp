@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -16,17 +15,6 @@ namespace {
 constexpr double kFitMargin = 0.92;       // share of the view the fitted grid fills
 constexpr double kMaxZoomOut = 16;        // below the fitted scale
 constexpr double kMaxCellPixels = 20000;  // the largest a cell gets on screen
-constexpr double kGridLinesFrom = 8;      // cell size in pixels from which cell borders show
-constexpr double kMinHighlight = 9;       // the highlight never gets smaller than this
-
-// The shortest text that reads back to `v`, with the locale's decimal point.
-QString FloatText(float v) {
-    char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    QString text = QString::fromLatin1(buffer, static_cast<int>(end - buffer));
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
-}
 
 bool Finite(const WorldRect& r) {
     return std::isfinite(r.minX) && std::isfinite(r.minZ) && std::isfinite(r.maxX) &&
@@ -49,6 +37,14 @@ bool SameGrid(const CollisionFile& a, const CollisionFile& b) {
 }
 
 } // namespace
+
+QString ShortFloatText(float v) {
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    QString text = QString::fromLatin1(buffer, static_cast<int>(end - buffer));
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
 
 GridMapView::GridMapView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -131,7 +127,7 @@ PickedPoint GridMapView::pickAt(QPointF p) const {
 QString GridMapView::describe(QPointF p) const {
     if (!hasFile_) return {};
     const PickedPoint picked = pickAt(p);
-    QString text = tr("X: %1  Z: %2  ").arg(FloatText(picked.x), FloatText(picked.z));
+    QString text = tr("X: %1  Z: %2  ").arg(ShortFloatText(picked.x), ShortFloatText(picked.z));
     if (!picked.cell) return text + tr("no cell");
     const auto k = static_cast<std::size_t>(*picked.cell);
     const std::int32_t n = k < grid_.CellReferenceCounts.size() ? grid_.CellReferenceCounts[k] : 0;
@@ -209,162 +205,5 @@ void GridMapView::wheelEvent(QWheelEvent* event) {
 }
 
 void GridMapView::leaveEvent(QEvent*) { emit cursorTextChanged(QString()); }
-
-void GridMapView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(kOutsideColour));
-    if (!hasFile_) {
-        painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, tr("No collision file is open."));
-        return;
-    }
-    if (auto grid = GridWorldRect(grid_)) {
-        paintShading(painter, *grid);
-        paintGridLines(painter, *grid);
-    }
-    paintCubes(painter);
-    paintHighlight(painter);
-    paintClipCorners(painter);
-}
-
-void GridMapView::paintShading(QPainter& painter, const WorldRect& grid) const {
-    if (image_.image.isNull()) return;
-    const double f = image_.cellsPerPixel, s = pixelsPerUnit_;
-    const double top = grid_.ClipAreaMinZ + static_cast<double>(grid_.CellCountZ) * grid_.CellStepZ;
-    // Image pixel (px, py) lies at cell units (px f, H - py f) from the origin corner.
-    const QTransform toScreen(f * grid_.CellStepX * s, 0, 0, f * grid_.CellStepZ * s,
-                              width() / 2.0 + (grid_.ClipAreaMinX - centreX_) * s,
-                              height() / 2.0 - (top - centreZ_) * s);
-    // Only the pixels on screen, so that deep zooms scale a small piece.
-    const QRectF shown = toScreen.inverted().mapRect(QRectF(rect()));
-    const QRect source = QRect(QPoint(static_cast<int>(std::floor(std::max(0.0, shown.left()))),
-                                      static_cast<int>(std::floor(std::max(0.0, shown.top())))),
-                               QPoint(static_cast<int>(std::min<double>(image_.image.width() - 1, std::ceil(shown.right()))),
-                                      static_cast<int>(std::min<double>(image_.image.height() - 1, std::ceil(shown.bottom())))));
-    if (source.isEmpty()) return;
-    painter.save();
-    painter.setClipRect(screenRect(grid).intersected(QRectF(rect())));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setTransform(toScreen);
-    painter.drawImage(QRectF(source), image_.image, QRectF(source));
-    painter.restore();
-}
-
-void GridMapView::paintGridLines(QPainter& painter, const WorldRect& grid) const {
-    const double cellW = std::fabs(grid_.CellStepX) * pixelsPerUnit_;
-    const double cellH = std::fabs(grid_.CellStepZ) * pixelsPerUnit_;
-    if (cellW < kGridLinesFrom || cellH < kGridLinesFrom) return;
-    const QRectF area = screenRect(grid).intersected(QRectF(rect()));
-    if (area.isEmpty()) return;
-    QColor colour(kGridLineColour);
-    colour.setAlpha(60);
-    painter.setPen(QPen(colour, 0));
-    const WorldRect seen = visibleWorld();
-    auto lines = [&](double origin, double step, double lo, double hi, auto draw) {
-        const double a = std::max(0.0, std::floor((lo - origin) / std::fabs(step)));
-        for (double u = a; origin + u * std::fabs(step) <= hi; u += 1) draw(origin + u * std::fabs(step));
-    };
-    lines(grid.minX, grid_.CellStepX, seen.minX, std::min(seen.maxX, grid.maxX), [&](double x) {
-        const double sx = worldToScreen(x, 0).x();
-        painter.drawLine(QPointF(sx, area.top()), QPointF(sx, area.bottom()));
-    });
-    lines(grid.minZ, grid_.CellStepZ, seen.minZ, std::min(seen.maxZ, grid.maxZ), [&](double z) {
-        const double sy = worldToScreen(0, z).y();
-        painter.drawLine(QPointF(area.left(), sy), QPointF(area.right(), sy));
-    });
-}
-
-void GridMapView::paintCubes(QPainter& painter) const {
-    cubes_.query(visibleWorld(), visible_);
-    if (visible_.empty()) return;
-    // The outlines are set pixel by pixel into one transparent layer: a
-    // hundred thousand small rectangles cost far less so than as many
-    // rectangles drawn one by one.
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize size = (QSizeF(this->size()) * ratio).toSize();
-    if (outlines_.size() != size) outlines_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    outlines_.setDevicePixelRatio(ratio);
-    outlines_.fill(Qt::transparent);
-    const int w = size.width(), h = size.height();
-    auto* bits = reinterpret_cast<QRgb*>(outlines_.bits());
-    const qsizetype stride = outlines_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    // Device pixel of a screen coordinate, kept just outside the layer when far off.
-    auto pixel = [&](double v, int count) {
-        return static_cast<int>(std::lround(std::clamp(v * ratio - 0.5, -1.0, static_cast<double>(count))));
-    };
-    int top = h, bottom = -1;
-    for (std::int32_t id : visible_) {
-        const CubeBoxXZ& c = cubes_.cubes()[static_cast<std::size_t>(id)];
-        const QPointF a = worldToScreen(c.minX, c.maxZ), b = worldToScreen(c.maxX, c.minZ);
-        const int x0 = pixel(a.x(), w), x1 = std::max(x0, pixel(b.x(), w));
-        const int y0 = pixel(a.y(), h), y1 = std::max(y0, pixel(b.y(), h));
-        const int left = std::max(x0, 0), right = std::min(x1, w - 1);
-        const int high = std::max(y0, 0), low = std::min(y1, h - 1);
-        if (left > right || high > low) continue;
-        for (int y : {y0, y1})
-            if (y >= 0 && y < h) std::fill(bits + y * stride + left, bits + y * stride + right + 1, kCubeColour);
-        for (int x : {x0, x1})
-            if (x >= 0 && x < w)
-                for (int y = high; y <= low; ++y) bits[y * stride + x] = kCubeColour;
-        top = std::min(top, high);
-        bottom = std::max(bottom, low);
-    }
-    if (top > bottom) return;
-    const QRectF band(0, top / ratio, width(), (bottom - top + 1) / ratio);
-    painter.drawImage(band, outlines_, QRectF(0, top, w, bottom - top + 1));
-}
-
-void GridMapView::paintHighlight(QPainter& painter) const {
-    if (!highlight_) return;
-    QRectF r = screenRect(CellWorldRect(grid_, *highlight_));
-    if (r.width() < kMinHighlight || r.height() < kMinHighlight) {
-        const QPointF c = r.center();
-        r = QRectF(c.x() - kMinHighlight / 2, c.y() - kMinHighlight / 2, kMinHighlight, kMinHighlight);
-    }
-    r = r.intersected(QRectF(rect()).adjusted(-8, -8, 8, 8));
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(kHighlightColour), 3));
-    painter.drawRect(r);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(r.adjusted(2, 2, -2, -2));
-    painter.restore();
-}
-
-void GridMapView::paintClipCorners(QPainter& painter) const {
-    struct Corner {
-        float x, z;
-        QString label;
-        bool below;  // label below the mark (the min corner) or above it
-    };
-    const Corner corners[] = {
-        {grid_.ClipAreaMinX, grid_.ClipAreaMinZ, tr("min"), true},
-        {grid_.ClipAreaMaxX, grid_.ClipAreaMaxZ, tr("max"), false},
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QFontMetrics metrics(painter.font());
-    for (const Corner& c : corners) {
-        if (!std::isfinite(c.x) || !std::isfinite(c.z)) continue;
-        const QPointF p = worldToScreen(c.x, c.z);
-        if (!QRectF(rect()).adjusted(-200, -40, 200, 40).contains(p)) continue;
-        painter.setPen(QPen(Qt::black, 3));
-        painter.drawLine(p + QPointF(-7, 0), p + QPointF(7, 0));
-        painter.drawLine(p + QPointF(0, -7), p + QPointF(0, 7));
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawLine(p + QPointF(-6, 0), p + QPointF(6, 0));
-        painter.drawLine(p + QPointF(0, -6), p + QPointF(0, 6));
-        const QString text = QStringLiteral("%1 (%2, %3)").arg(c.label, FloatText(c.x), FloatText(c.z));
-        QRectF box = metrics.boundingRect(text);
-        box.adjust(-3, -1, 3, 1);
-        box.moveTopLeft(c.below ? p + QPointF(6, 6) : p + QPointF(-box.width() - 6, -box.height() - 6));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 210));
-        painter.drawRoundedRect(box, 3, 3);
-        painter.setPen(Qt::black);
-        painter.drawText(box, Qt::AlignCenter, text);
-    }
-    painter.restore();
-}
 
 } // namespace velkar::ui

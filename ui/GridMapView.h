@@ -20,6 +20,9 @@ class QPainter;
 
 namespace velkar::ui {
 
+// The shortest text that reads back to `v`, with the locale's decimal point.
+QString ShortFloatText(float v);
+
 // The drawing of a collision file's grid: cells shaded by ReferenceCount,
 // cube footprints outlined, the clip area's corners marked and one cell
 // highlighted; X grows to the right and Z upwards. The wheel zooms about the
