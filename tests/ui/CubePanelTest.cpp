@@ -153,6 +153,17 @@ private slots:
         QCOMPARE(w.objectNames().last(), QStringLiteral("ab1"));
     }
 
+    void theBarEndsAtTheNumberOfFootprintCells() {
+        CubeWindow w;
+        w.fillWorkedCube();
+        for (const char* name : {"kub_x", "kub_z", "kub_l", "kub_b"}) w.type(name, QStringLiteral("10"));
+        w.create();  // X and Z 5 ... 15: all four cells of the 2 x 2 grid
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QCOMPARE(w.progress()->maximum(), 4);
+        QCOMPARE(w.progress()->value(), 4);
+        for (std::int32_t k = 1; k <= 4; ++k) QCOMPARE(w.window.collisionFile()->CellReferenceCounts[k], 1);
+    }
+
     void writesTheMaterialPickedFromTheList() {
         CubeWindow w;
         w.fillWorkedCube();
