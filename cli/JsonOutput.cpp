@@ -34,7 +34,7 @@ std::string PlainText(const Json& value) {
 }
 
 std::string DumpJson(const Json& json) {
-    const std::string dumped = json.dump(2);
+    const std::string dumped = json.dump(2, ' ', false, Json::error_handler_t::replace);
     std::string out;
     out.reserve(dumped.size() + 1);
     std::size_t at = 0;
