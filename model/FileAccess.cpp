@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -48,9 +49,12 @@ void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, o
 }
 
 // Writes all of `data`; false (errno set) when a write fails or stops short.
+// `written` receives how many bytes reached the file.
 bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length,
-                off_t offset) {
-    std::size_t done = 0;
+                off_t offset, std::size_t* written = nullptr) {
+    std::size_t ignored = 0;
+    std::size_t& done = written ? *written : ignored;
+    done = 0;
     while (done < length) {
         ssize_t n = fs.pwrite(fd, data + done, length - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
@@ -145,27 +149,40 @@ FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
                             ": past the end of the file (" + std::to_string(st.st_size) +
                             " bytes); nothing was written");
     }
-    // Kept so that a write that fails half-way can be taken back.
-    std::vector<Patch> before;
-    for (const Patch& patch : patches) {
-        before.push_back({patch.offset, std::vector<std::uint8_t>(patch.bytes.size())});
-        ReadFully(fs, fd.get(), before.back().bytes.data(), patch.bytes.size(),
-                  static_cast<off_t>(patch.offset), path);
-    }
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        const Patch& patch = patches[i];
-        if (!WriteFully(fs, fd.get(), patch.bytes.data(), patch.bytes.size(),
-                        static_cast<off_t>(patch.offset))) {
+    if (!patches.empty()) {
+        // One write over the stretch from the first patch to the end of the
+        // last, keeping the bytes between them: a failing write then cannot
+        // leave one patch written and another not, even when taking back
+        // fails too. The old bytes are kept to take back a short write.
+        std::int64_t first = patches[0].offset, end = first;
+        for (const Patch& patch : patches) {
+            first = std::min(first, patch.offset);
+            end = std::max(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
+        }
+        std::vector<std::uint8_t> before(static_cast<std::size_t>(end - first));
+        ReadFully(fs, fd.get(), before.data(), before.size(), static_cast<off_t>(first), path);
+        std::vector<std::uint8_t> stretch = before;
+        for (const Patch& patch : patches)
+            std::copy(patch.bytes.begin(), patch.bytes.end(), stretch.begin() + (patch.offset - first));
+        std::size_t written = 0;
+        if (!WriteFully(fs, fd.get(), stretch.data(), stretch.size(), static_cast<off_t>(first), &written)) {
             int error = errno;
-            for (std::size_t j = 0; j <= i; ++j)
-                WriteFully(fs, fd.get(), before[j].bytes.data(), before[j].bytes.size(),
-                           static_cast<off_t>(before[j].offset));
+            // Only a write that reached the file is taken back: an untouched
+            // file keeps its stamp, so trying again is not refused as a change
+            // by another program.
+            if (written > 0) WriteFully(fs, fd.get(), before.data(), written, static_cast<off_t>(first));
             Fail("cannot write to", path, error);
         }
     }
-    FileStamp after;
-    if (fs.fstat(fd.get(), &st) == 0) after = StampOf(st);
-    // The bytes are in the file; a failing close cannot take them back.
+    // The bytes are in the file; the stamp they gave it is what the next
+    // write will expect, so it must be known.
+    if (fs.fstat(fd.get(), &st) != 0 && fs.stat(path, &st) != 0) {
+        int error = errno;
+        throw FileError("the change was written to " + path + ", but its new state cannot be read (" +
+                        std::strerror(error) + "). Open the file again.");
+    }
+    const FileStamp after = StampOf(st);
+    // A failing close cannot take the bytes back.
     fs.close(fd.release());
     return after;
 }

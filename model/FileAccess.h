@@ -37,10 +37,12 @@ struct Patch {
 };
 
 // Writes each patch into the existing file at `path`, which keeps its length,
-// with one opening of the file. Returns the file's new stamp. Throws
+// with one opening of the file and one write over the stretch the patches
+// span. Returns the file's new stamp. Throws
 // FileError, with the file unchanged, when the file's stamp is not `expected`
 // (another program changed it), when a patch would reach past its end, or
-// when a file operation fails.
+// when a file operation fails; FileError saying that the change was written
+// when only the file's new stamp cannot be read.
 FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
                        std::span<const Patch> patches, FileSystem& fs = SystemFileSystem());
 

@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileAccess.h"
 #include "model/FormatError.h"
 #include "model/SizeLimitWriter.h"
+#include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -52,38 +51,6 @@ TEST(SaveSizeLimit, NoFileOpenIsRefused) {
     EXPECT_THROW(SaveSizeLimit(none, "1"), FileError);
 }
 
-// Fails every operation from the `failAt`-th on (counted from 1), or only that one.
-class FailingFileSystem : public FileSystem {
-public:
-    FailingFileSystem(int failAt, bool forGood) : failAt_(failAt), forGood_(forGood) {}
-    int calls = 0;
-    int open(const std::string& p, int f, mode_t m) override { return fail() ? -1 : FileSystem::open(p, f, m); }
-    ssize_t pread(int fd, void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pread(fd, b, n, o); }
-    ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pwrite(fd, b, n, o); }
-    int fstat(int fd, struct stat* st) override { return fail() ? -1 : FileSystem::fstat(fd, st); }
-    int fsync(int fd) override { return fail() ? -1 : FileSystem::fsync(fd); }
-    int fchmod(int fd, mode_t m) override { return fail() ? -1 : FileSystem::fchmod(fd, m); }
-    int close(int fd) override {
-        int r = FileSystem::close(fd);  // the descriptor is gone either way
-        return fail() ? -1 : r;
-    }
-    int rename(const std::string& a, const std::string& b) override { return fail() ? -1 : FileSystem::rename(a, b); }
-    int unlink(const std::string& p) override { return fail() ? -1 : FileSystem::unlink(p); }
-    int stat(const std::string& p, struct stat* st) override { return fail() ? -1 : FileSystem::stat(p, st); }
-
-private:
-    bool fail() {
-        ++calls;
-        if (calls == failAt_ || (forGood_ && calls > failAt_)) {
-            errno = EIO;
-            return true;
-        }
-        return false;
-    }
-    int failAt_;
-    bool forGood_;
-};
-
 std::size_t FilesIn(const std::string& dir) {
     std::size_t n = 0;
     DIR* d = opendir(dir.c_str());
@@ -99,11 +66,13 @@ TEST(FileFaults, AFailedInPlaceWriteLeavesTheFileOrReportsSuccess) {
         for (int failAt = 1;; ++failAt) {
             const std::string path = test::WriteTempFile(before);
             CollisionFile f = LoadCollisionFile(path);
-            FailingFileSystem fs(failAt, forGood);
+            test::FailingFileSystem fs(failAt, forGood);
             try {
                 SaveSizeLimit(f, "2.5", fs);
-            } catch (const FileError&) {
-                EXPECT_EQ(test::ReadFile(path), before) << "failure at operation " << failAt;
+            } catch (const FileError& e) {
+                // Nothing was written, or the message says that the change was.
+                const bool written = std::string(e.what()).find("was written") != std::string::npos;
+                EXPECT_EQ(test::ReadFile(path) == before, !written) << "failure at operation " << failAt;
                 continue;
             }
             EXPECT_EQ(test::F32At(test::ReadFile(path), 36 + 32), 2.5f);
@@ -121,7 +90,7 @@ TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
             ::chmod(path.c_str(), 0640);
             const std::string dir = path.substr(0, path.rfind('/'));
             const FileStamp stamp = CurrentStamp(path);
-            FailingFileSystem fs(failAt, forGood);
+            test::FailingFileSystem fs(failAt, forGood);
             try {
                 ReplaceFile(path, stamp, replacement, fs);
             } catch (const FileError&) {

@@ -1,0 +1,47 @@
+#include "tests/support/FailingFileSystem.h"
+
+#include <cerrno>
+
+namespace velkar::test {
+
+bool FailingFileSystem::fail(Operation operation) {
+    if (!(counted_ & operation)) return false;
+    ++calls;
+    if (calls == failAt_ || (forGood_ && calls > failAt_)) {
+        ++failures;
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+int FailingFileSystem::open(const std::string& p, int f, mode_t m) { return fail(Open) ? -1 : FileSystem::open(p, f, m); }
+ssize_t FailingFileSystem::pread(int fd, void* b, size_t n, off_t o) {
+    return fail(Read) ? -1 : FileSystem::pread(fd, b, n, o);
+}
+ssize_t FailingFileSystem::pwrite(int fd, const void* b, size_t n, off_t o) {
+    return fail(Write) ? -1 : FileSystem::pwrite(fd, b, n, o);
+}
+int FailingFileSystem::fstat(int fd, struct stat* st) { return fail(Stat) ? -1 : FileSystem::fstat(fd, st); }
+int FailingFileSystem::fsync(int fd) { return fail(Sync) ? -1 : FileSystem::fsync(fd); }
+int FailingFileSystem::fchmod(int fd, mode_t m) { return fail(Chmod) ? -1 : FileSystem::fchmod(fd, m); }
+int FailingFileSystem::close(int fd) {
+    const int r = FileSystem::close(fd);
+    return fail(Close) ? -1 : r;
+}
+int FailingFileSystem::rename(const std::string& a, const std::string& b) {
+    if (fail(Rename)) return -1;
+    const int r = FileSystem::rename(a, b);
+    renamed = renamed || r == 0;
+    return r;
+}
+int FailingFileSystem::unlink(const std::string& p) {
+    if (fail(Unlink)) {
+        unlinkFailed = true;
+        return -1;
+    }
+    return FileSystem::unlink(p);
+}
+int FailingFileSystem::stat(const std::string& p, struct stat* st) { return fail(Stat) ? -1 : FileSystem::stat(p, st); }
+
+} // namespace velkar::test

@@ -1,0 +1,48 @@
+#pragma once
+// A file system that makes chosen operations fail, for tests of what a
+// failure leaves behind.
+#include <string>
+
+#include "model/FileSystem.h"
+
+namespace velkar::test {
+
+// Fails the `failAt`-th counted operation (from 1) with EIO, and with
+// `forGood` every counted operation after it too. Only the operations in
+// `counted` are counted and made to fail; the others always go through.
+class FailingFileSystem : public FileSystem {
+public:
+    enum Operation : unsigned {
+        Open = 1 << 0, Read = 1 << 1, Write = 1 << 2, Stat = 1 << 3, Sync = 1 << 4,
+        Chmod = 1 << 5, Close = 1 << 6, Rename = 1 << 7, Unlink = 1 << 8,
+        All = (1 << 9) - 1,
+    };
+
+    FailingFileSystem(int failAt, bool forGood, unsigned counted = All)
+        : failAt_(failAt), forGood_(forGood), counted_(counted) {}
+
+    int calls = 0;         // counted operations so far
+    int failures = 0;      // operations made to fail
+    bool renamed = false;  // a rename went through
+    bool unlinkFailed = false;
+
+    int open(const std::string& path, int flags, mode_t mode = 0) override;
+    ssize_t pread(int fd, void* buffer, size_t length, off_t offset) override;
+    ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offset) override;
+    int fstat(int fd, struct stat* st) override;
+    int fsync(int fd) override;
+    int fchmod(int fd, mode_t mode) override;
+    // The descriptor is closed whether or not the call is made to fail.
+    int close(int fd) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int unlink(const std::string& path) override;
+    int stat(const std::string& path, struct stat* st) override;
+
+private:
+    bool fail(Operation operation);
+    int failAt_;
+    bool forGood_;
+    unsigned counted_;
+};
+
+} // namespace velkar::test
