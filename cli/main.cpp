@@ -1,6 +1,7 @@
 // klztool: the console companion of the editor, on the same core.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
