@@ -102,6 +102,8 @@ void MainWindow::BuildMenus() {
     f_->setObjectName(QStringLiteral("f"));
     poiskk_ = f_->addAction(QStringLiteral("Finding collisions"), this, &MainWindow::poiskk_Click);
     poiskk_->setObjectName(QStringLiteral("poiskk"));
+    gridMapAction_ = f_->addAction(QStringLiteral("Grid map"), this, &MainWindow::gridMap_Click);
+    gridMapAction_->setObjectName(QStringLiteral("gridmap"));
 
     newf_ = menuBar()->addMenu(QStringLiteral("Create"));
     newf_->setObjectName(QStringLiteral("newf"));

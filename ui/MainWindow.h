@@ -20,6 +20,7 @@ class AboutPanel;
 class CubePanel;
 class FileInfoPanel;
 class FindPanel;
+class GridMapWindow;
 class ObjectListModel;
 class UserDialogs;
 
@@ -45,6 +46,8 @@ public:
     // The cell of the last search; nothing before one, after a reset of the
     // find panel, or when the point lay in no cell.
     std::optional<std::int32_t> lastSearchCell() const;
+    // The grid map window; null until "Grid map" was first chosen.
+    GridMapWindow* gridMap() const { return gridMap_; }
 
 signals:
     // After every successful open, insertion, delete, restore and size-limit save.
@@ -56,6 +59,8 @@ public slots:
     // Menu commands.
     void tree_Click();
     void poiskk_Click();
+    // "Grid map": shows the map window beside this one, following the open file.
+    void gridMap_Click();
     void kubp_Click();
     void avt_Click();
     void ShowFileInfoPanel();
@@ -97,6 +102,7 @@ private:
     QAction* tree_;
     QAction* fileInfo_;
     QAction* poiskk_;
+    QAction* gridMapAction_;
     QAction* kubp_;
     QAction* avt_;
 
@@ -107,6 +113,7 @@ private:
     FindPanel* Frame6_;
     CubePanel* frkub_;
     FileInfoPanel* Frame01_;
+    GridMapWindow* gridMap_ = nullptr;
 };
 
 } // namespace velkar::ui

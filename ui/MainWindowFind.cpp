@@ -4,10 +4,14 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <charconv>
+
 #include "search/ClipEditor.h"
 #include "ui/DecimalText.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
+
+#include <charconv>
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
@@ -26,9 +30,14 @@ QString ListName(layout::CollisionKind kind) { return QStringLiteral("\"%1\"").a
 
 void MainWindow::findAtPoint(float x, float z) {
     if (!file_) return;
-    // Nine significant digits read back to the very same float.
-    Frame6_->xxxx->setText(QString::number(static_cast<double>(x), 'g', 9));
-    Frame6_->zzzz->setText(QString::number(static_cast<double>(z), 'g', 9));
+    // The shortest text that reads back to the very same float.
+    auto text = [](float v) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        return QString::fromLatin1(buffer, static_cast<int>(end - buffer));
+    };
+    Frame6_->xxxx->setText(text(x));
+    Frame6_->zzzz->setText(text(z));
     if (Frame6_->isHidden()) ShowFindPanelWithoutReset();
     Command1_Click();
 }

@@ -1,7 +1,8 @@
-// The grid map wired to the editor window as the "Find" menu wires it: a
+// The grid map opened from the editor's "Find" menu: a
 // click on the map searches exactly as typing the point and pressing "Find".
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -50,21 +51,17 @@ std::string Level() {
     return test::WriteTempFile(test::BuildFile(spec));
 }
 
+// Opens the level and chooses "Find" > "Grid map", as a user would.
+GridMapWindow& OpenMap(MainWindow& main, OpenOnly& dialogs) {
+    dialogs.path = QString::fromStdString(Level());
+    main.tree_Click();
+    main.findChild<QAction*>("gridmap")->trigger();
+    return *main.gridMap();
+}
+
 class GridMapWiringTest : public testing::Test {
 protected:
-    GridMapWiringTest() {
-        // As the "Find" menu's "Grid map" item wires the two windows.
-        QObject::connect(&main, &MainWindow::fileChanged, &map, [this] {
-            if (const CollisionFile* file = main.collisionFile()) map.showFile(*file);
-            map.setHighlightedCell(main.lastSearchCell());
-        });
-        QObject::connect(&main, &MainWindow::searchDone, &map,
-                         [this] { map.setHighlightedCell(main.lastSearchCell()); });
-        QObject::connect(&map, &GridMapWindow::pointPicked, &main, &MainWindow::findAtPoint);
-        map.resize(700, 500);
-        dialogs.path = QString::fromStdString(Level());
-        main.tree_Click();
-    }
+    GridMapWiringTest() { map.resize(700, 500); }
     QLineEdit* box(const char* name) { return main.findChild<QLineEdit*>(name); }
     // The six lists' entries, kkx to kk84.
     QStringList lists() {
@@ -81,7 +78,7 @@ protected:
     QApplication& app_ = test::GridMapTestApp();
     OpenOnly dialogs;
     MainWindow main{&dialogs};
-    GridMapWindow map;
+    GridMapWindow& map = OpenMap(main, dialogs);
 };
 
 TEST_F(GridMapWiringTest, AClickSearchesAsTypingThePointDoes) {
