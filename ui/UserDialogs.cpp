@@ -9,6 +9,8 @@ std::optional<QString> QtUserDialogs::askOpenPath() {
     QFileDialog dialog(parent_, QStringLiteral("Open Tree.klz"), QString(), QStringLiteral("(Tree.klz) (*.klz)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The one filter is described as "(Tree.klz)" alone, without its pattern.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
 }
