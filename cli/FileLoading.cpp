@@ -71,18 +71,18 @@ private:
     int fd_;
 };
 
-CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes) {
+CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes, ParseDepth depth) {
     try {
-        return ParseCollisionFile(bytes);
+        return ParseCollisionFile(bytes, depth);
     } catch (const FormatError& e) {
         throw FormatError(path + ": " + e.what(), e.offset());
     }
 }
 
 // The file read into memory by the core, for what a mapping cannot take.
-CollisionFile LoadByReading(const std::string& path) {
+CollisionFile LoadByReading(const std::string& path, ParseDepth depth) {
     const FileContents contents = ReadWholeFile(path);
-    CollisionFile f = Parse(path, contents.bytes);
+    CollisionFile f = Parse(path, contents.bytes, depth);
     f.FilePath = path;
     f.Stamp = contents.stamp;
     return f;
@@ -90,7 +90,7 @@ CollisionFile LoadByReading(const std::string& path) {
 
 } // namespace
 
-CollisionFile LoadFile(const std::string& path) {
+CollisionFile LoadFile(const std::string& path, ParseDepth depth) {
     FileSystem& fs = SystemFileSystem();
     Descriptor fd(fs.open(path, O_RDONLY));
     if (fd.get() < 0) throw FileError("cannot open " + path + ": " + std::strerror(errno));
@@ -98,11 +98,11 @@ CollisionFile LoadFile(const std::string& path) {
     if (fs.fstat(fd.get(), &st) != 0)
         throw FileError("cannot read the size of " + path + ": " + std::strerror(errno));
     // An empty, huge or special file the core's reader refuses or reads itself.
-    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path);
+    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path, depth);
     const Mapping mapping(fd.get(), static_cast<std::size_t>(st.st_size));
-    if (!mapping.ok()) return LoadByReading(path);
+    if (!mapping.ok()) return LoadByReading(path, depth);
     ReportShrinkingFile(path);
-    CollisionFile f = Parse(path, mapping.bytes());
+    CollisionFile f = Parse(path, mapping.bytes(), depth);
     f.FilePath = path;
     f.Stamp = StampOf(st);
     return f;

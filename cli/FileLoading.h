@@ -2,6 +2,7 @@
 #include <string>
 
 #include "model/CollisionFile.h"
+#include "model/CollisionFileLoader.h"
 
 namespace velkar::cli {
 
@@ -11,6 +12,7 @@ namespace velkar::cli {
 // klztool stops with exit 1 and a message instead of dying on SIGBUS. A
 // refusal of the contents is passed on as FormatError whose message begins
 // with the path; a file that cannot be opened or read gives FileError.
-CollisionFile LoadFile(const std::string& path);
+// `depth` says what the parse keeps (see ParseCollisionFile).
+CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::Whole);
 
 } // namespace velkar::cli

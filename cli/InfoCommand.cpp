@@ -9,7 +9,8 @@
 namespace velkar::cli {
 
 int RunInfo(const InfoOptions& options, std::ostream& out) {
-    const CollisionFile f = LoadFile(options.file);
+    // Info shows no name and no cell: the file is checked whole but kept in summary.
+    const CollisionFile f = LoadFile(options.file, ParseDepth::Summary);
 
     Json counts = Json::object(), starts = Json::object();
     for (const auto& k : layout::kKinds) {

@@ -6,13 +6,14 @@
 
 namespace velkar {
 
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables) {
     const std::int32_t cells =
         CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
     const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) /
                               layout::kCellHeaderSize;
-    const std::size_t reserve = static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1;
+    const std::size_t reserve =
+        keepTables ? static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1 : 1;
     std::vector<std::int32_t> counts, offsets, sizes;
     counts.reserve(reserve);
     offsets.reserve(reserve);
@@ -31,9 +32,11 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
                                                      static_cast<std::uint32_t>(q[2]) << 16 |
                                                      static_cast<std::uint32_t>(q[3]) << 24);
             if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {
-                counts.push_back(n);
-                offsets.push_back(p);
-                sizes.push_back(layout::CellRecordSize(n));
+                if (keepTables) {
+                    counts.push_back(n);
+                    offsets.push_back(p);
+                    sizes.push_back(layout::CellRecordSize(n));
+                }
                 p += layout::CellRecordSize(n);
                 continue;
             }
@@ -50,9 +53,11 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
                               p);
         const std::int32_t size = layout::CellRecordSize(n);
         reader.require(p, size, cell + " record");
-        counts.push_back(n);
-        offsets.push_back(p);
-        sizes.push_back(size);
+        if (keepTables) {
+            counts.push_back(n);
+            offsets.push_back(p);
+            sizes.push_back(size);
+        }
         p += size;  // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
     }
     file.CellReferenceCounts = std::move(counts);

@@ -27,7 +27,7 @@ std::int32_t NonNegative(const ByteReader& reader, std::int32_t offset, const st
 
 } // namespace
 
-CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes) {
+CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth) {
     const ByteReader reader(bytes);
     CollisionFile f;
     f.FileSize = reader.size();
@@ -89,11 +89,12 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes) {
     f.NameOffsets.resize(static_cast<std::size_t>(N));
     for (std::int32_t i = 0; i < N; ++i)
         f.NameOffsets[i] = reader.i32(kNameOffsetTable + kNameOffsetEntrySize * i, kNameOffset);
-    f.ObjectNames.resize(static_cast<std::size_t>(N));
+    const bool whole = depth == ParseDepth::Whole;
+    if (whole) f.ObjectNames.resize(static_cast<std::size_t>(N));
     for (std::int32_t i = 0; i < N; ++i) {
         const std::int64_t start = std::int64_t{f.NameOffsets[i]} + kNameRecordPrefix;
         if (start >= 0 && start <= reader.size() - kNameWindow) {
-            std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
+            if (whole) std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
             continue;
         }
         const std::string what = "object " + std::to_string(i) + "'s name";
@@ -103,7 +104,7 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes) {
         std::copy(window.begin(), window.end(), f.ObjectNames[i].begin());
     }
 
-    LoadCellGrid(reader, f);
+    LoadCellGrid(reader, f, whole);
     return f;
 }
 

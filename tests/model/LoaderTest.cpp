@@ -42,6 +42,8 @@ TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
         EXPECT_THROW(ParseCollisionFile(prefix), FormatError) << "prefix of " << n << " bytes";
+        EXPECT_THROW(ParseCollisionFile(prefix, ParseDepth::Summary), FormatError)
+            << "summary of a prefix of " << n << " bytes";
     }
 }
 
@@ -97,6 +99,20 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     PutI32(bytes.data() + 36 + 24, 0x10000);
     PutI32(bytes.data() + 36 + 28, 0x10000);
     EXPECT_THROW(ParseCollisionFile(bytes), FormatError);
+}
+
+TEST(Loader, ASummaryKeepsTheHeaderAndLeavesTheTablesEmpty) {
+    test::FileSpec spec = test::WorkedExample();
+    spec.cells = {{0x81000000u}, {}, {}, {}};
+    const auto bytes = test::BuildFile(spec);
+    const CollisionFile whole = ParseCollisionFile(bytes);
+    const CollisionFile summary = ParseCollisionFile(bytes, ParseDepth::Summary);
+    EXPECT_EQ(summary.SectionStarts, whole.SectionStarts);
+    EXPECT_EQ(summary.GridStart, whole.GridStart);
+    EXPECT_EQ(summary.GridEnd, whole.GridEnd);
+    EXPECT_EQ(summary.NameOffsets, whole.NameOffsets);
+    EXPECT_TRUE(summary.ObjectNames.empty());
+    EXPECT_EQ(summary.CellOffsets.size(), 1u);
 }
 
 TEST(Loader, EmptyGridAndNoObjects) {
