@@ -2,56 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
 namespace {
-
-// Fails the n-th file operation once (removal excepted, so that a failed
-// insertion can still clean up after itself) and notes whether the rename
-// that puts the new file in place went through.
-class FailingOnce : public FileSystem {
-public:
-    explicit FailingOnce(int failAt) : failAt_(failAt) {}
-    bool failed = false;
-    bool renamed = false;
-
-    int open(const std::string& p, int f, mode_t m) override { return fail() ? -1 : FileSystem::open(p, f, m); }
-    ssize_t pread(int fd, void* b, size_t n, off_t o) override { return fail() ? -1 : FileSystem::pread(fd, b, n, o); }
-    ssize_t pwrite(int fd, const void* b, size_t n, off_t o) override {
-        return fail() ? -1 : FileSystem::pwrite(fd, b, n, o);
-    }
-    int fstat(int fd, struct stat* st) override { return fail() ? -1 : FileSystem::fstat(fd, st); }
-    int fsync(int fd) override { return fail() ? -1 : FileSystem::fsync(fd); }
-    int fchmod(int fd, mode_t m) override { return fail() ? -1 : FileSystem::fchmod(fd, m); }
-    int close(int fd) override {
-        const int r = FileSystem::close(fd);  // the descriptor is gone either way
-        return fail() ? -1 : r;
-    }
-    int rename(const std::string& a, const std::string& b) override {
-        if (fail()) return -1;
-        const int r = FileSystem::rename(a, b);
-        renamed = renamed || r == 0;
-        return r;
-    }
-    int stat(const std::string& p, struct stat* st) override { return fail() ? -1 : FileSystem::stat(p, st); }
-
-private:
-    bool fail() {
-        if (++calls_ != failAt_) return false;
-        failed = true;
-        errno = EIO;
-        return true;
-    }
-    int failAt_;
-    int calls_ = 0;
-};
 
 std::vector<std::string> FilesIn(const std::string& dir) {
     std::vector<std::string> names;
@@ -74,7 +34,8 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
         ::chmod(path.c_str(), 0640);
         const std::string dir = path.substr(0, path.rfind('/'));
         const CollisionFile loaded = LoadCollisionFile(path);
-        FailingOnce fs(failAt);
+        // Removal is never made to fail, so that a failed insertion can still clean up after itself.
+        test::FailingFileSystem fs(failAt, false, test::FailingFileSystem::All & ~test::FailingFileSystem::Unlink);
         try {
             const InsertOutcome outcome = InsertCube(loaded, in, fs);
             EXPECT_EQ(test::ReadFile(path), after) << "failure at operation " << failAt;
@@ -96,7 +57,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
         }
         EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
         std::filesystem::remove_all(dir);
-        if (!fs.failed) break;  // every operation of a whole insertion has had its failure
+        if (fs.failures == 0) break;  // every operation of a whole insertion has had its failure
         ASSERT_LT(failAt, 100) << "the insertion never gets through";
     }
 }
