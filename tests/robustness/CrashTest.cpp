@@ -117,7 +117,7 @@ TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
         Bytes onDisk = test::ReadFile(path);
         if (onDisk != current) {
             Bytes next = AfterInsertion(current, inserted);
-            ASSERT_EQ(onDisk == next, true) << "after kill " << kill << " the file (" << onDisk.size()
+            ASSERT_TRUE(onDisk == next) << "after kill " << kill << " the file (" << onDisk.size()
                                             << " bytes) is neither the one of " << inserted << " insertions ("
                                             << current.size() << " bytes) nor the next (" << next.size() << " bytes)";
             current = std::move(next);
