@@ -125,11 +125,16 @@ TEST(KlztoolFind, ReferencesBeyondAListsCapacityAreWarnedAbout) {
 
 TEST(KlztoolFind, CoordinatesThatAreNotPlainDecimalsAreRefused) {
     const std::string path = test::WriteTempFile(test::BuildFile(FourByFour()));
-    for (const char* bad : {"abc", "", "1,5", "inf", "nan", "1e39", "0x10", "5 5"}) {
+    for (const char* bad : {"abc", "", "1,5", "inf", "nan", "0x10", "5 5"}) {
         const test::ToolResult r = test::RunTool({"find", path, bad, "0"});
         EXPECT_EQ(r.exitCode, 1) << bad;
         EXPECT_EQ(r.err, std::string("klztool: X: \"") + bad + "\" is not a number\n");
         EXPECT_EQ(r.out, "");
+    }
+    for (const char* huge : {"1e39", "-3.5e38"}) {
+        const test::ToolResult r = test::RunTool({"find", path, huge, "0"});
+        EXPECT_EQ(r.exitCode, 1) << huge;
+        EXPECT_EQ(r.err, std::string("klztool: X: \"") + huge + "\" lies beyond the range of a 32-bit float\n");
     }
     const test::ToolResult r = test::RunTool({"find", path, "0", "-"});
     EXPECT_EQ(r.err, "klztool: Z: \"-\" is not a number\n");
