@@ -1,11 +1,14 @@
 #include "model/FileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -83,6 +86,30 @@ std::string TemporaryPathBeside(const std::string& path) {
     std::snprintf(suffix, sizeof suffix, ".%d.%012llx.tmp", static_cast<int>(getpid()),
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
     return dir + "." + base + suffix;
+}
+
+// Removes the temporary files that earlier replacements of `path` left when
+// their process was killed: same name pattern, and a process id that no
+// longer runs (a live one may be writing its file right now). Best effort.
+void RemoveAbandonedTemporaries(const std::string& path, FileSystem& fs) {
+    auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        const std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const auto dot = rest.find('.');
+        if (dot == std::string_view::npos || dot == 0 || rest.size() - dot - 1 != 12) continue;
+        int pid = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (ec != std::errc() || end != rest.data() + dot || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        fs.unlink(dir + "/" + std::string(name));
+    }
+    ::closedir(d);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -200,6 +227,7 @@ FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expecte
     if (fs.stat(path, &original) != 0) Fail("cannot read the state of", path, errno);
     RequireUnchanged(StampOf(original), expected, requestedPath);
 
+    RemoveAbandonedTemporaries(path, fs);
     const std::string temporary = TemporaryPathBeside(path);
     int raw = fs.open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (raw < 0) Fail("cannot create the temporary file", temporary, errno);

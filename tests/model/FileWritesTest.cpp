@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "model/ByteReader.h"
@@ -126,6 +128,35 @@ TEST(ReplaceFile, KeepsASymbolicLinkAndReplacesWhatItNames) {
 TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
     EXPECT_THROW(ReadWholeFile("/tmp"), FileError);
     EXPECT_THROW(ReadWholeFile("/no/such/file.klz"), FileError);
+}
+
+} // namespace
+} // namespace velkar
+
+namespace velkar {
+namespace {
+
+TEST(ReplaceFile, RemovesTemporaryFilesOfKilledReplacementsOnly) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const std::string dir = path.substr(0, path.rfind('/'));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    auto touch = [&](const std::string& name) {
+        FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    };
+    const std::string abandoned = ".tree.klz." + std::to_string(gone) + ".0123456789ab.tmp";
+    const std::string live = ".tree.klz." + std::to_string(getpid()) + ".0123456789ab.tmp";
+    const std::string other = ".tree.klz.notes.tmp";
+    for (const auto& name : {abandoned, live, other}) touch(name);
+
+    ReplaceFile(path, CurrentStamp(path), std::vector<std::uint8_t>{7});
+    EXPECT_NE(::access((dir + "/" + abandoned).c_str(), F_OK), 0);
+    EXPECT_EQ(::access((dir + "/" + live).c_str(), F_OK), 0);
+    EXPECT_EQ(::access((dir + "/" + other).c_str(), F_OK), 0);
 }
 
 } // namespace
