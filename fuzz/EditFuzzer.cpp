@@ -61,7 +61,10 @@ void WriteScratch(std::span<const std::uint8_t> bytes) {
     ::close(fd);
 }
 
-Bytes ReadScratch() { return ReadWholeFile(ScratchPath()).bytes; }
+Bytes ReadScratch() {
+    const FileContents contents = ReadWholeFile(ScratchPath());
+    return {contents.bytes.begin(), contents.bytes.end()};
+}
 
 // A point inside cell `cell` (modulo the cell count), `fraction` / 256 of the way across it.
 std::pair<double, double> PointInCell(const CollisionFile& f, std::uint16_t cell, std::array<std::uint8_t, 2> fraction) {

@@ -120,18 +120,13 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         cells = M;
         if (progress) progress(m, M);
     });
-    const FileStamp written = ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
+    ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
     // From here the cube is in the file: a failure must not read as a refusal.
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but reading the file back failed: ";
     try {
-        // The file holds exactly `bytes`, synced; reading them again from disk
-        // would only cost a second pass over the file. Only when the new
-        // file's stamp is unknown is it read back whole.
-        if (written.size != static_cast<std::int64_t>(bytes.size())) return {LoadCollisionFile(loaded.FilePath, fs), cells};
-        InsertOutcome outcome{ParseCollisionFile(bytes), cells};
-        outcome.file.FilePath = loaded.FilePath;
-        outcome.file.Stamp = written;
-        return outcome;
+        // What the window shows next is read back from the disk, not taken
+        // from the bytes in memory.
+        return {LoadCollisionFile(loaded.FilePath, fs), cells};
     } catch (const FileError& e) {
         throw FileError(done + e.what() + ". Open the file again.");
     } catch (const FormatError& e) {

@@ -3,8 +3,10 @@
 // atomically; all through the FileSystem seam, all checking first that the
 // file is still the one that was read.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -17,8 +19,27 @@ namespace velkar {
 // The stamp that `st` describes.
 FileStamp StampOf(const struct stat& st);
 
+// Leaves new elements uninitialised: a whole file is read over them at once,
+// and clearing a large buffer first would cost as much again.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using FileBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 struct FileContents {
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     FileStamp stamp;
 };
 
