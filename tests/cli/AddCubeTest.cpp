@@ -43,9 +43,9 @@ TEST(KlztoolAddCube, TheWorkedExampleGivesTheEditorsBytes) {
 }
 
 TEST(KlztoolAddCube, NegativeValuesAndACyrillicNameInItsCodePage) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.clipMinX = spec.clipMinZ = -20;
-    const auto before = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.clipMinX = fixture.clipMinZ = -20;
+    const auto before = test::BuildFile(fixture);
     const std::string path = test::WriteTempFile(before);
     const test::ToolResult r =
         test::RunTool({"add-cube", path, "--center", "-5,-1.5,-5e0", "--size", "2,1,2", "--name",

@@ -12,9 +12,9 @@ namespace {
 
 // The worked example with one reference in cell 1 to its one cube.
 test::FileSpec OneReferencedCube() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.cells = {{layout::EncodeReference(0, 0x81)}};
-    return spec;
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {{layout::EncodeReference(0, 0x81)}};
+    return fixture;
 }
 constexpr std::size_t kCell1Reference = 204 + 16;
 constexpr std::size_t kCubeRecord = 168;
@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
-    test::FileSpec spec = OneReferencedCube();
-    spec.cells = {std::vector<std::uint32_t>(1500, layout::EncodeReference(0, 0x90))};
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = OneReferencedCube();
+    fixture.cells = {std::vector<std::uint32_t>(1500, layout::EncodeReference(0, 0x90))};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"check", path, "--json"});
     EXPECT_EQ(r.exitCode, 1);
     const auto json = nlohmann::ordered_json::parse(r.out);

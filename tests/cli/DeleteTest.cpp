@@ -12,13 +12,13 @@ using layout::CollisionKind;
 // Cell 1 of a 2 x 2 grid lists the second record of every kind, once;
 // cell 2 lists the first Cube record twice.
 test::FileSpec SecondRecordOfEveryKind() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.counts = {2, 2, 2, 2, 2, 2};
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.counts = {2, 2, 2, 2, 2, 2};
     std::vector<std::uint32_t> refs;
     for (const auto& k : layout::kKinds)
         refs.push_back(layout::EncodeReference(static_cast<std::uint32_t>(k.recordSize), k.code));
-    spec.cells = {refs, {layout::EncodeReference(0, 0x81), layout::EncodeReference(0, 0x81)}};
-    return spec;
+    fixture.cells = {refs, {layout::EncodeReference(0, 0x81), layout::EncodeReference(0, 0x81)}};
+    return fixture;
 }
 
 } // namespace

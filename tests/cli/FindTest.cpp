@@ -16,17 +16,17 @@ constexpr std::uint32_t Ref(std::uint32_t offset, std::uint8_t code) { return la
 // A 4 x 4 grid of step 10 at the origin with two records of each kind; the
 // cells the find cases land in hold different references.
 test::FileSpec FourByFour() {
-    test::FileSpec spec;
-    spec.names = {"one", "two"};
-    spec.cellsX = spec.cellsZ = 4;
-    spec.clipMaxX = spec.clipMaxZ = 40;
-    spec.counts = {2, 2, 2, 2, 2, 2};
-    spec.cells.resize(16);
-    spec.cells[0] = {Ref(0, 0x00), Ref(0, 0x83), Ref(32, 0x00), Ref(0, 0x85)};  // cell 1
-    spec.cells[1] = {Ref(32, 0x81)};                                            // cell 2
-    spec.cells[12] = {Ref(184, 0x80), Ref(20, 0x84), Ref(184, 0x80)};           // cell 13
-    spec.cells[15] = {Ref(24, 0x82)};                                           // cell 16
-    return spec;
+    test::FileSpec fixture;
+    fixture.names = {"one", "two"};
+    fixture.cellsX = fixture.cellsZ = 4;
+    fixture.clipMaxX = fixture.clipMaxZ = 40;
+    fixture.counts = {2, 2, 2, 2, 2, 2};
+    fixture.cells.resize(16);
+    fixture.cells[0] = {Ref(0, 0x00), Ref(0, 0x83), Ref(32, 0x00), Ref(0, 0x85)};  // cell 1
+    fixture.cells[1] = {Ref(32, 0x81)};                                            // cell 2
+    fixture.cells[12] = {Ref(184, 0x80), Ref(20, 0x84), Ref(184, 0x80)};           // cell 13
+    fixture.cells[15] = {Ref(24, 0x82)};                                           // cell 16
+    return fixture;
 }
 
 std::string Hex(const std::vector<std::uint8_t>& bytes, std::int64_t at, std::int64_t size) {
@@ -101,9 +101,9 @@ TEST(KlztoolFindText, SaysWhichCellAndListsTheEntries) {
 }
 
 TEST(KlztoolFind, ReferencesPastTheEndAreWarnedAboutAndTheJsonKeepsItsShape) {
-    test::FileSpec spec = FourByFour();
-    spec.cells[0] = {Ref(0xFFFFE0, 0x00), Ref(0, 0x00)};
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = FourByFour();
+    fixture.cells[0] = {Ref(0xFFFFE0, 0x00), Ref(0, 0x00)};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"find", path, "0", "0", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "klztool: warning: cell 1 holds 1 reference(s) to records past the end of the file; "
@@ -114,9 +114,9 @@ TEST(KlztoolFind, ReferencesPastTheEndAreWarnedAboutAndTheJsonKeepsItsShape) {
 }
 
 TEST(KlztoolFind, ReferencesBeyondAListsCapacityAreWarnedAbout) {
-    test::FileSpec spec = FourByFour();
-    spec.cells[0].assign(1002, Ref(0, 0x81));
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = FourByFour();
+    fixture.cells[0].assign(1002, Ref(0, 0x81));
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"find", path, "0", "0", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("klztool: warning: cell 1 holds 2 more Cube reference(s)"), std::string::npos) << r.err;

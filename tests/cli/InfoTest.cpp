@@ -26,14 +26,14 @@ TEST(KlztoolInfo, JsonOfTheWorkedExampleHasExactlyTheKeysInOrderWithTheirValues)
 }
 
 TEST(KlztoolInfo, FloatsAreTheShortestTextOfTheFloatAndNonFiniteValuesAreStrings) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.sizeLimit = 0.1f;                                          // a double would print 0.10000000149011612
-    spec.clipMinX = -1.0f / 3.0f;
-    spec.clipMaxX = std::numeric_limits<float>::infinity();         // what 1E39 becomes
-    spec.clipMaxZ = -std::numeric_limits<float>::infinity();
-    spec.stepZ = std::numeric_limits<float>::quiet_NaN();
-    spec.clipMinZ = 1e8f;                                           // nlohmann would print 100000000.0
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.sizeLimit = 0.1f;                                          // a double would print 0.10000000149011612
+    fixture.clipMinX = -1.0f / 3.0f;
+    fixture.clipMaxX = std::numeric_limits<float>::infinity();         // what 1E39 becomes
+    fixture.clipMaxZ = -std::numeric_limits<float>::infinity();
+    fixture.stepZ = std::numeric_limits<float>::quiet_NaN();
+    fixture.clipMinZ = 1e8f;                                           // nlohmann would print 100000000.0
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"\"size_limit\": 0.1\n", "\"clip_area_min_x\": -0.33333334,",

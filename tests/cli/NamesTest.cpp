@@ -8,9 +8,9 @@ namespace {
 
 // Names as the object list shows them: the 30-byte window cut at its first NUL.
 test::FileSpec NamesOfEveryShape() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names = {"abc", "a name of well over thirty bytes, cut", "", "\xE4\xEE\xEC_12", "abc"};
-    return spec;
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"abc", "a name of well over thirty bytes, cut", "", "\xE4\xEE\xEC_12", "abc"};
+    return fixture;
 }
 
 TEST(KlztoolNames, OneLinePerObjectInFileOrderCutAtTheWindow) {
@@ -31,9 +31,9 @@ struct CodePageCase {
 class KlztoolNamesCodePage : public testing::TestWithParam<CodePageCase> {};
 
 TEST_P(KlztoolNamesCodePage, ConvertsFromTheChosenCodePage) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names = {"\xE4\xEE\xEC"};
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"\xE4\xEE\xEC"};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     std::vector<std::string> args{"names", path};
     args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
     const test::ToolResult r = test::RunTool(args, GetParam().env);

@@ -78,13 +78,13 @@ TEST(BuildFileWithCube, WorkedExampleByteForByte) {
 TEST(BuildFileWithCube, MatchesTheLiteralPassesOnGeneratedFiles) {
     for (unsigned seed = 1; seed <= 4000; ++seed) {
         std::mt19937 random(seed);
-        const test::FileSpec spec = test::RandomFileSpec(random);
-        const Bytes old = test::RandomFileBytes(random, spec);
+        const test::FileSpec fixture = test::RandomFileSpec(random);
+        const Bytes old = test::RandomFileBytes(random, fixture);
         const CollisionFile loaded = ParseCollisionFile(old);
-        const CubeInput in = test::RandomCube(random, spec);
+        const CubeInput in = test::RandomCube(random, fixture);
         ASSERT_EQ(BuildFileWithCube(loaded, old, in), test::InsertCubeLiterally(loaded, old, in))
             << "seed " << seed << ": box " << in.x << " " << in.z << " extents " << in.l << " " << in.b
-            << " on a " << spec.cellsX << " x " << spec.cellsZ << " grid";
+            << " on a " << fixture.cellsX << " x " << fixture.cellsZ << " grid";
     }
 }
 
@@ -100,10 +100,10 @@ Bytes Named(const CollisionFile& f, const Bytes& bytes, std::uint32_t word) {
 TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 random(seed);
-        const test::FileSpec spec = test::RandomFileSpec(random);
-        const Bytes old = test::RandomFileBytes(random, spec);
+        const test::FileSpec fixture = test::RandomFileSpec(random);
+        const Bytes old = test::RandomFileBytes(random, fixture);
         const CollisionFile before = ParseCollisionFile(old);
-        const Bytes now = BuildFileWithCube(before, old, test::RandomCube(random, spec));
+        const Bytes now = BuildFileWithCube(before, old, test::RandomCube(random, fixture));
         const CollisionFile after = ParseCollisionFile(now);
         ASSERT_EQ(after.CellCount(), before.CellCount());
         for (std::int32_t k = 1; k <= before.CellCount(); ++k) {
@@ -121,10 +121,10 @@ TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
 }
 
 TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names = {"abc", "de", "fgh"};
-    spec.counts[layout::Index(CollisionKind::Cube)] = 4;  // C = 4
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"abc", "de", "fgh"};
+    fixture.counts[layout::Index(CollisionKind::Cube)] = 4;  // C = 4
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const CollisionFile first = LoadCollisionFile(path);
 
     const InsertOutcome one = InsertCube(first, WorkedCube());
@@ -180,18 +180,18 @@ TEST(InsertCube, NamesOfEvenLengthGetAOneAndOthersStayAsTyped) {
 // A file whose name table reaches past DataOffset: no names, DataOffset 24,
 // and an ObjectCount of 3 whose table entries fall on the descriptor's zeros.
 Bytes NameTablePastDataOffset() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names.clear();
-    spec.clipMaxX = 0;
-    Bytes bytes = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names.clear();
+    fixture.clipMaxX = 0;
+    Bytes bytes = test::BuildFile(fixture);
     PutI32(bytes.data() + 12, 3);
     return bytes;
 }
 
 Bytes CellWithFullList() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.cells = {std::vector<std::uint32_t>(5000, 0x81000000u)};
-    return test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {std::vector<std::uint32_t>(5000, 0x81000000u)};
+    return test::BuildFile(fixture);
 }
 
 struct Refusal {
@@ -263,17 +263,17 @@ TEST(BuildFileWithCube, RefusesBytesThatAreNotTheLoadedFile) {
 }
 
 TEST(BuildFileWithCube, ACubeRecordBeyondTheReachOfAReferenceIsRefusedOnlyWithCells) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.counts[layout::Index(CollisionKind::Cube)] = (1 << 19);  // 32 x C = 2^24
-    const Bytes old = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19);  // 32 x C = 2^24
+    const Bytes old = test::BuildFile(fixture);
     const CollisionFile loaded = ParseCollisionFile(old);
     EXPECT_THROW(BuildFileWithCube(loaded, old, WorkedCube()), FormatError);
     CubeInput outside = WorkedCube();
     outside.z = 30;  // no cell: nothing has to reach the record
     EXPECT_EQ(BuildFileWithCube(loaded, old, outside).size(), old.size() + 44);
 
-    spec.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) - 1;  // the last reachable record
-    const Bytes fits = test::BuildFile(spec);
+    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) - 1;  // the last reachable record
+    const Bytes fits = test::BuildFile(fixture);
     const Bytes now = BuildFileWithCube(ParseCollisionFile(fits), fits, WorkedCube());
     const CollisionFile f = ParseCollisionFile(now);
     EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(now, f.CellOffsets[1] + 16)), 0x81FFFFE0u);

@@ -20,9 +20,9 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
-    const auto before = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
+    const auto before = test::BuildFile(fixture);
     CubeInput in;
     in.x = 10, in.z = 5, in.l = 8, in.b = 10, in.h = 1;  // cells 1 ... 4
     in.name = "fault";

@@ -14,12 +14,12 @@ namespace velkar::test {
 // bytes after the grid.
 FileSpec RandomFileSpec(std::mt19937& random);
 
-// The bytes of `spec`; sometimes the last byte of the name region is not
+// The bytes of `fixture`; sometimes the last byte of the name region is not
 // the NUL of the last name, as in a file whose names were written carelessly.
-std::vector<std::uint8_t> RandomFileBytes(std::mt19937& random, const FileSpec& spec);
+std::vector<std::uint8_t> RandomFileBytes(std::mt19937& random, const FileSpec& fixture);
 
-// A box for `spec`'s grid: inside it, over its far edges, left of and below
+// A box for `fixture`'s grid: inside it, over its far edges, left of and below
 // it, with negative and zero extents, often exactly on cell bounds.
-CubeInput RandomCube(std::mt19937& random, const FileSpec& spec);
+CubeInput RandomCube(std::mt19937& random, const FileSpec& fixture);
 
 } // namespace velkar::test

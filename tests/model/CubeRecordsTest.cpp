@@ -14,9 +14,9 @@ namespace {
 using layout::CollisionKind;
 
 test::FileSpec ThreeCubes() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.counts = {1, 1, 3, 1, 1, 1};  // cubes between records of every other kind
-    return spec;
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.counts = {1, 1, 3, 1, 1, 1};  // cubes between records of every other kind
+    return fixture;
 }
 
 TEST(CubeRecords, ReadsEachRecordsFootprintFromTheCubeSection) {

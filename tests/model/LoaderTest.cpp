@@ -33,11 +33,11 @@ TEST(Loader, WorkedLayoutOfTheSmallestCubeFile) {
 }
 
 TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names = {"first", "a name well over thirty bytes long"};
-    spec.counts = {1, 1, 1, 1, 1, 1};
-    spec.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
-    auto bytes = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"first", "a name well over thirty bytes long"};
+    fixture.counts = {1, 1, 1, 1, 1, 1};
+    fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
+    auto bytes = test::BuildFile(fixture);
     ASSERT_NO_THROW(ParseCollisionFile(bytes));
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
@@ -102,9 +102,9 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
 }
 
 TEST(Loader, ASummaryKeepsTheHeaderAndLeavesTheTablesEmpty) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.cells = {{0x81000000u}, {}, {}, {}};
-    const auto bytes = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {{0x81000000u}, {}, {}, {}};
+    const auto bytes = test::BuildFile(fixture);
     const CollisionFile whole = ParseCollisionFile(bytes);
     const CollisionFile summary = ParseCollisionFile(bytes, ParseDepth::Summary);
     EXPECT_EQ(summary.SectionStarts, whole.SectionStarts);
@@ -116,10 +116,10 @@ TEST(Loader, ASummaryKeepsTheHeaderAndLeavesTheTablesEmpty) {
 }
 
 TEST(Loader, EmptyGridAndNoObjects) {
-    test::FileSpec spec;
-    spec.cellsX = 0;
-    spec.cellsZ = 0;
-    auto bytes = test::BuildFile(spec);
+    test::FileSpec fixture;
+    fixture.cellsX = 0;
+    fixture.cellsZ = 0;
+    auto bytes = test::BuildFile(fixture);
     CollisionFile f = ParseCollisionFile(bytes);
     EXPECT_EQ(f.ObjectCount, 0);
     EXPECT_EQ(f.SectionStart(CollisionKind::Mesh4ds), f.DataOffset + 116);
@@ -129,9 +129,9 @@ TEST(Loader, EmptyGridAndNoObjects) {
 }
 
 TEST(Loader, NameWindowIsThirtyBytesWhateverTheNameLength) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.names = {"", "dup", "dup", std::string(40, 'x')};
-    auto bytes = test::BuildFile(spec);
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"", "dup", "dup", std::string(40, 'x')};
+    auto bytes = test::BuildFile(fixture);
     CollisionFile f = ParseCollisionFile(bytes);
     ASSERT_EQ(f.ObjectNames.size(), 4u);
     EXPECT_EQ(VisibleName(f.ObjectNames[0]), "");
@@ -144,11 +144,11 @@ TEST(Loader, NameWindowIsThirtyBytesWhateverTheNameLength) {
 }
 
 TEST(Loader, CountsOneToFourGiveRecordSizes24To36) {
-    test::FileSpec spec = test::WorkedExample();
-    spec.cellsX = 5;
-    spec.cellsZ = 1;
-    spec.cells = {{}, {0x81000000u}, {0x81000000u, 0x81000000u}, {1, 2, 3}, {1, 2, 3, 4}};
-    CollisionFile f = ParseCollisionFile(test::BuildFile(spec));
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cellsX = 5;
+    fixture.cellsZ = 1;
+    fixture.cells = {{}, {0x81000000u}, {0x81000000u, 0x81000000u}, {1, 2, 3}, {1, 2, 3, 4}};
+    CollisionFile f = ParseCollisionFile(test::BuildFile(fixture));
     EXPECT_EQ(f.CellRecordSizes, (std::vector<std::int32_t>{0, 16, 24, 28, 32, 36}));
     EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 1, 2, 3, 4}));
 }

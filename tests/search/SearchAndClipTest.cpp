@@ -20,14 +20,14 @@ std::uint32_t Ref(std::uint8_t code, std::uint32_t offset) { return layout::Enco
 
 // A 2 x 2 grid with two records of every kind; cell 1 names one record of each kind.
 test::FileSpec EveryKindSpec() {
-    test::FileSpec spec;
-    spec.names = {"one", "two"};
-    spec.counts = {2, 2, 2, 2, 2, 2};
-    spec.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 0), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
+    test::FileSpec fixture;
+    fixture.names = {"one", "two"};
+    fixture.counts = {2, 2, 2, 2, 2, 2};
+    fixture.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 0), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
                   {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
                   {Ref(0x84, 20), Ref(0x84, 20)},
                   {}};
-    return spec;
+    return fixture;
 }
 
 struct Loaded {
@@ -35,8 +35,8 @@ struct Loaded {
     CollisionFile file;
 };
 
-Loaded Open(const test::FileSpec& spec) {
-    std::string path = test::WriteTempFile(test::BuildFile(spec));
+Loaded Open(const test::FileSpec& fixture) {
+    std::string path = test::WriteTempFile(test::BuildFile(fixture));
     return {path, LoadCollisionFile(path)};
 }
 
@@ -78,9 +78,9 @@ TEST(FindCollisions, TwoReferencesToOneRecordGiveTwoEntries) {
 }
 
 TEST(FindCollisions, EntriesBeyondCapacityAreCountedNotListed) {
-    test::FileSpec spec = EveryKindSpec();
-    spec.cells[3] = std::vector<std::uint32_t>(1003, Ref(0x81, 32));
-    Loaded l = Open(spec);
+    test::FileSpec fixture = EveryKindSpec();
+    fixture.cells[3] = std::vector<std::uint32_t>(1003, Ref(0x81, 32));
+    Loaded l = Open(fixture);
     SearchResult r = FindCollisionsAtPoint(l.file, 15, 15);
     EXPECT_EQ(List(r, CollisionKind::Cube).Entries.size(), 1000u);
     EXPECT_EQ(List(r, CollisionKind::Cube).LeftOut, 3);
@@ -88,9 +88,9 @@ TEST(FindCollisions, EntriesBeyondCapacityAreCountedNotListed) {
 }
 
 TEST(FindCollisions, RecordsPastTheEndOfTheFileAreNotListed) {
-    test::FileSpec spec = EveryKindSpec();
-    spec.cells[3] = {Ref(0x82, 0xFFFFF0), Ref(0x82, 0)};
-    Loaded l = Open(spec);
+    test::FileSpec fixture = EveryKindSpec();
+    fixture.cells[3] = {Ref(0x82, 0xFFFFF0), Ref(0x82, 0)};
+    Loaded l = Open(fixture);
     SearchResult r = FindCollisionsAtPoint(l.file, 15, 15);
     EXPECT_EQ(r.PastEnd, 1);
     EXPECT_EQ(List(r, CollisionKind::Sphere).Entries.size(), 1u);

@@ -12,7 +12,7 @@ namespace velkar::test {
 
 using namespace layout;
 
-std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
+std::vector<std::uint8_t> BuildFile(const FileSpec& fixture) {
     std::vector<std::uint8_t> out;
     auto i32 = [&](std::int32_t v) {
         std::uint8_t b[4];
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
         out.insert(out.end(), b, b + 4);
     };
     auto f32 = [&](float v) { i32(std::bit_cast<std::int32_t>(v)); };
-    const auto N = static_cast<std::int32_t>(spec.names.size());
+    const auto N = static_cast<std::int32_t>(fixture.names.size());
 
     // Header, with recognisable bytes where nothing is interpreted.
     for (int b : {0x4B, 0x4C, 0x5A, 0x54, 1, 0, 0, 0}) out.push_back(static_cast<std::uint8_t>(b));
@@ -28,11 +28,11 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
     i32(N);
     for (int b = 0; b < 8; ++b) out.push_back(static_cast<std::uint8_t>(0xA0 + b));
     std::int32_t at = 24 + 4 * N;
-    for (const auto& name : spec.names) {
+    for (const auto& name : fixture.names) {
         i32(at);
         at += 5 + static_cast<std::int32_t>(name.size());
     }
-    for (const auto& name : spec.names) {
+    for (const auto& name : fixture.names) {
         i32(2);
         out.insert(out.end(), name.begin(), name.end());
         out.push_back(0);
@@ -40,27 +40,27 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
     PutI32(out.data() + 8, static_cast<std::int32_t>(out.size()));
 
     // Descriptor.
-    f32(spec.clipMinX);
-    f32(spec.clipMinZ);
-    f32(spec.clipMaxX);
-    f32(spec.clipMaxZ);
-    f32(spec.stepX);
-    f32(spec.stepZ);
-    i32(spec.cellsX);
-    i32(spec.cellsZ);
-    f32(spec.sizeLimit);
+    f32(fixture.clipMinX);
+    f32(fixture.clipMinZ);
+    f32(fixture.clipMaxX);
+    f32(fixture.clipMaxZ);
+    f32(fixture.stepX);
+    f32(fixture.stepZ);
+    i32(fixture.cellsX);
+    i32(fixture.cellsZ);
+    f32(fixture.sizeLimit);
     for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xB0 + b));
     for (const auto& k : kKinds) {
-        i32(spec.counts[Index(k.kind)]);
+        i32(fixture.counts[Index(k.kind)]);
         i32(0x55555555);
     }
     for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xC0 + b));
-    for (std::int32_t b = 0; b < spec.cellsX + spec.cellsZ + 2; ++b) i32(0x11110000 + b);
+    for (std::int32_t b = 0; b < fixture.cellsX + fixture.cellsZ + 2; ++b) i32(0x11110000 + b);
 
     // Sections, in file order.
     for (CollisionKind kind : kSectionOrder) {
         const KindInfo& k = Info(kind);
-        for (std::int32_t r = 0; r < spec.counts[Index(kind)]; ++r) {
+        for (std::int32_t r = 0; r < fixture.counts[Index(kind)]; ++r) {
             const std::size_t start = out.size();
             for (std::int32_t b = 0; b < k.recordSize; ++b)
                 out.push_back(static_cast<std::uint8_t>(k.code + 7 * r + 3 * b + 1));
@@ -78,10 +78,10 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
     i32(0x4C4C4C4C);
 
     // Cell records.
-    const std::int32_t cells = spec.cellsX * spec.cellsZ;
+    const std::int32_t cells = fixture.cellsX * fixture.cellsZ;
     for (std::int32_t k = 0; k < cells; ++k) {
         std::vector<std::uint32_t> refs =
-            k < static_cast<std::int32_t>(spec.cells.size()) ? spec.cells[k] : std::vector<std::uint32_t>{};
+            k < static_cast<std::int32_t>(fixture.cells.size()) ? fixture.cells[k] : std::vector<std::uint32_t>{};
         const std::size_t start = out.size();
         i32(static_cast<std::int32_t>(refs.size()));
         for (int b = 0; b < 12; ++b) out.push_back(static_cast<std::uint8_t>(0xD0 + b));
@@ -89,15 +89,15 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& spec) {
         for (std::size_t r = 0; r < refs.size(); ++r) out.push_back(static_cast<std::uint8_t>(0xE0 + r));
         while ((out.size() - start) % 4 != 0) out.push_back(0x6C);
     }
-    out.insert(out.end(), spec.trailing.begin(), spec.trailing.end());
+    out.insert(out.end(), fixture.trailing.begin(), fixture.trailing.end());
     return out;
 }
 
 FileSpec WorkedExample() {
-    FileSpec spec;
-    spec.names = {"abc"};
-    spec.counts[Index(CollisionKind::Cube)] = 1;
-    return spec;
+    FileSpec fixture;
+    fixture.names = {"abc"};
+    fixture.counts[Index(CollisionKind::Cube)] = 1;
+    return fixture;
 }
 
 std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {

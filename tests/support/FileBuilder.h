@@ -19,11 +19,11 @@ struct FileSpec {
     std::vector<std::uint8_t> trailing;                  // bytes after the last cell record
 };
 
-// A well-formed file for `spec`. Header bytes 0 ... 7 and 16 ... 23 and the
+// A well-formed file for `fixture`. Header bytes 0 ... 7 and 16 ... 23 and the
 // descriptor's uninterpreted bytes carry a recognisable pattern; record r of a
 // kind starts with its kind code and has every other byte set to a value
 // derived from its kind and r; a cube record holds ObjectIndex r and a box.
-std::vector<std::uint8_t> BuildFile(const FileSpec& spec);
+std::vector<std::uint8_t> BuildFile(const FileSpec& fixture);
 
 // The worked example: one name "abc" at 28, DataOffset 36, a 2 x 2 grid of
 // step 10 at the origin, one cube and four empty cells; 268 bytes.

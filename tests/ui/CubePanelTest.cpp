@@ -23,8 +23,8 @@ struct CubeWindow : WindowHarness {
     std::string path;
     std::vector<std::uint8_t> original;
 
-    explicit CubeWindow(const test::FileSpec& spec = test::WorkedExample()) {
-        path = test::WriteTempFile(test::BuildFile(spec));
+    explicit CubeWindow(const test::FileSpec& fixture = test::WorkedExample()) {
+        path = test::WriteTempFile(test::BuildFile(fixture));
         original = test::ReadFile(path);
         open(path);
         action("kubp")->trigger();
@@ -198,9 +198,9 @@ private slots:
     void refusesWhatItCannotInsert() {
         QFETCH(QByteArray, problem);
         QFETCH(QString, said);
-        test::FileSpec spec = test::WorkedExample();
-        if (problem == "full cell") spec.cells = {std::vector<std::uint32_t>(5000, layout::EncodeReference(0, 0x81))};
-        CubeWindow w(spec);
+        test::FileSpec fixture = test::WorkedExample();
+        if (problem == "full cell") fixture.cells = {std::vector<std::uint32_t>(5000, layout::EncodeReference(0, 0x81))};
+        CubeWindow w(fixture);
         w.fillWorkedCube();
         if (problem == "empty box") w.type("kub_h", QString());
         if (problem == "empty name") w.type("imyat", QString());

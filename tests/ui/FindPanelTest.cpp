@@ -22,14 +22,14 @@ std::uint32_t Ref(std::uint8_t code, std::uint32_t offset) { return layout::Enco
 // A 2 x 2 grid of step 10 with two records of every kind. Cell 1 names the
 // second record of each kind; cell 2 holds the codes 0x00, 0x83, 0x00, 0x85.
 test::FileSpec TwoOfEveryKind() {
-    test::FileSpec spec;
-    spec.names = {"one", "two"};
-    spec.counts = {2, 2, 2, 2, 2, 2};
-    spec.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 32), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
+    test::FileSpec fixture;
+    fixture.names = {"one", "two"};
+    fixture.counts = {2, 2, 2, 2, 2, 2};
+    fixture.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 32), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
                   {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
                   {},
                   {}};
-    return spec;
+    return fixture;
 }
 
 struct KindControls {
@@ -67,8 +67,8 @@ struct OpenWindow : WindowHarness {
     std::string path;
     std::vector<std::uint8_t> original;
 
-    explicit OpenWindow(const test::FileSpec& spec = TwoOfEveryKind()) {
-        path = test::WriteTempFile(test::BuildFile(spec));
+    explicit OpenWindow(const test::FileSpec& fixture = TwoOfEveryKind()) {
+        path = test::WriteTempFile(test::BuildFile(fixture));
         original = test::ReadFile(path);
         open(path);
         action("poiskk")->trigger();
@@ -261,9 +261,9 @@ private slots:
     }
 
     void listsNoMoreThanAListHoldsAndSaysHowManyWereLeftOut() {
-        test::FileSpec spec = TwoOfEveryKind();
-        spec.cells[0] = std::vector<std::uint32_t>(1003, Ref(0x81, 0));
-        OpenWindow w(spec);
+        test::FileSpec fixture = TwoOfEveryKind();
+        fixture.cells[0] = std::vector<std::uint32_t>(1003, Ref(0x81, 0));
+        OpenWindow w(fixture);
         w.search(QStringLiteral("5"), QStringLiteral("5"));
         QCOMPARE(w.list("kk81")->count(), 1000);
         QCOMPARE(w.list("kk81")->item(999)->text(), QStringLiteral("( ) Клип.№ 1000"));
@@ -272,11 +272,11 @@ private slots:
     }
 
     void findAtPointShowsThePanelAndSearchesExactlyThere() {
-        test::FileSpec spec = TwoOfEveryKind();
-        spec.stepX = 0.1f;  // the point 0.1f lies exactly on the bound of column 1
-        spec.stepZ = 10;
+        test::FileSpec fixture = TwoOfEveryKind();
+        fixture.stepX = 0.1f;  // the point 0.1f lies exactly on the bound of column 1
+        fixture.stepZ = 10;
         WindowHarness h;
-        h.open(test::WriteTempFile(test::BuildFile(spec)));
+        h.open(test::WriteTempFile(test::BuildFile(fixture)));
         h.action("fileinfo")->trigger();
         QSignalSpy done(&h.window, &ui::MainWindow::searchDone);
         h.window.findAtPoint(0.1f, 5.0f);

@@ -24,25 +24,25 @@ std::uint32_t CubeRef(std::uint32_t r) { return layout::EncodeReference(32 * r, 
 
 // A 4 x 3 grid of 2-unit cells from (0, 0) whose cells hold `counts` references.
 test::FileSpec GridWithCounts(const std::vector<int>& counts, int cubes = 0) {
-    test::FileSpec spec;
-    spec.names = {"a"};
-    spec.cellsX = 4;
-    spec.cellsZ = 3;
-    spec.stepX = spec.stepZ = 2;
-    spec.clipMaxX = 8;
-    spec.clipMaxZ = 6;
-    spec.counts[layout::Index(CollisionKind::Mesh4ds)] = 1;
-    spec.counts[layout::Index(CollisionKind::Cube)] = cubes;
-    for (int n : counts) spec.cells.push_back(std::vector<std::uint32_t>(static_cast<std::size_t>(n), kMesh));
-    return spec;
+    test::FileSpec fixture;
+    fixture.names = {"a"};
+    fixture.cellsX = 4;
+    fixture.cellsZ = 3;
+    fixture.stepX = fixture.stepZ = 2;
+    fixture.clipMaxX = 8;
+    fixture.clipMaxZ = 6;
+    fixture.counts[layout::Index(CollisionKind::Mesh4ds)] = 1;
+    fixture.counts[layout::Index(CollisionKind::Cube)] = cubes;
+    for (int n : counts) fixture.cells.push_back(std::vector<std::uint32_t>(static_cast<std::size_t>(n), kMesh));
+    return fixture;
 }
 
 struct Shown {
     CollisionFile file;
     std::vector<CubeBoxXZ> cubes;
 };
-Shown Parse(const test::FileSpec& spec) {
-    auto bytes = test::BuildFile(spec);
+Shown Parse(const test::FileSpec& fixture) {
+    auto bytes = test::BuildFile(fixture);
     Shown s{ParseCollisionFile(bytes), {}};
     s.cubes = ReadCubeBoxes(s.file, bytes);
     return s;
@@ -90,12 +90,12 @@ TEST_F(GridMapViewTest, EachCellIsDrawnInTheColourOfItsCount) {
 }
 
 TEST_F(GridMapViewTest, AClickOnACellSendsAPointTheSearchFindsInThatCell) {
-    test::FileSpec spec = GridWithCounts({1, 2, 0, 3, 1, 1, 0, 2, 4, 1, 1, 5});
-    spec.clipMinX = 0.1f;  // bounds that floats cannot hold exactly
-    spec.clipMinZ = -7.3f;
-    spec.stepX = 0.3f;
-    spec.stepZ = 1.7f;
-    const std::string path = test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = GridWithCounts({1, 2, 0, 3, 1, 1, 0, 2, 4, 1, 1, 5});
+    fixture.clipMinX = 0.1f;  // bounds that floats cannot hold exactly
+    fixture.clipMinZ = -7.3f;
+    fixture.stepX = 0.3f;
+    fixture.stepZ = 1.7f;
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     file_ = LoadCollisionFile(path);
     view.setFile(file_, {});
     QSignalSpy picked(&view, &GridMapView::pointPicked);
@@ -145,10 +145,10 @@ TEST_F(GridMapViewTest, AfterAnInsertionTheNewCubeIsOutlinedAndItsCellsRecoloure
     const QPointF corner = view.worldToScreen(0, 0);
 
     // The builder gives cube 1 the footprint X 1 ... 4, Z 2 ... 5: cells of columns 1 - 3, rows 2 - 3.
-    test::FileSpec spec = GridWithCounts(counts, 2);
+    test::FileSpec fixture = GridWithCounts(counts, 2);
     const std::vector<std::int32_t> footprint{5, 6, 7, 9, 10, 11};
-    for (std::int32_t k : footprint) spec.cells[static_cast<std::size_t>(k - 1)].push_back(CubeRef(1));
-    const Shown after = Parse(spec);
+    for (std::int32_t k : footprint) fixture.cells[static_cast<std::size_t>(k - 1)].push_back(CubeRef(1));
+    const Shown after = Parse(fixture);
     ASSERT_EQ(after.cubes.size(), 2u);
     const QImage old = picture();
     file_ = after.file;

@@ -19,9 +19,9 @@ namespace {
 using layout::CollisionKind;
 
 std::string FileWithTwoCubes() {
-    test::FileSpec spec = test::WorkedExample();
-    spec.counts[layout::Index(CollisionKind::Cube)] = 2;
-    return test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.counts[layout::Index(CollisionKind::Cube)] = 2;
+    return test::WriteTempFile(test::BuildFile(fixture));
 }
 
 class GridMapWindowTest : public testing::Test {

@@ -36,19 +36,19 @@ std::uint32_t Ref(std::uint8_t code, std::uint32_t offset) { return layout::Enco
 // 4 x 4 cells of 0.3 x 1.7 from (0.1, -7.3): bounds that floats cannot hold
 // exactly, so that a point written as text could land in a neighbour.
 std::string Level() {
-    test::FileSpec spec;
-    spec.names = {"a", "b"};
-    spec.cellsX = spec.cellsZ = 4;
-    spec.clipMinX = 0.1f;
-    spec.clipMinZ = -7.3f;
-    spec.stepX = 0.3f;
-    spec.stepZ = 1.7f;
-    spec.counts = {2, 1, 2, 1, 1, 1};
-    spec.cells.resize(16);
-    spec.cells[5] = {Ref(0x00, 0), Ref(0x81, 32), Ref(0x83, 0)};
-    spec.cells[6] = {Ref(0x81, 0)};
-    spec.cells[9] = {Ref(0x00, 32), Ref(0x00, 0), Ref(0x84, 0), Ref(0x80, 0)};
-    return test::WriteTempFile(test::BuildFile(spec));
+    test::FileSpec fixture;
+    fixture.names = {"a", "b"};
+    fixture.cellsX = fixture.cellsZ = 4;
+    fixture.clipMinX = 0.1f;
+    fixture.clipMinZ = -7.3f;
+    fixture.stepX = 0.3f;
+    fixture.stepZ = 1.7f;
+    fixture.counts = {2, 1, 2, 1, 1, 1};
+    fixture.cells.resize(16);
+    fixture.cells[5] = {Ref(0x00, 0), Ref(0x81, 32), Ref(0x83, 0)};
+    fixture.cells[6] = {Ref(0x81, 0)};
+    fixture.cells[9] = {Ref(0x00, 32), Ref(0x00, 0), Ref(0x84, 0), Ref(0x80, 0)};
+    return test::WriteTempFile(test::BuildFile(fixture));
 }
 
 // Opens the level and chooses "Find" > "Grid map", as a user would.

@@ -27,14 +27,14 @@ std::uint32_t Ref(std::uint8_t code, std::uint32_t offset) { return layout::Enco
 
 // A 2 x 2 grid with one record of every kind, all named in cell 1.
 test::FileSpec EveryKindInCellOne() {
-    test::FileSpec spec;
-    spec.names = {"first", "second", "last"};
-    spec.counts = {1, 1, 1, 1, 1, 1};
-    spec.cells = {{Ref(0x00, 0), Ref(0x80, 0), Ref(0x81, 0), Ref(0x82, 0), Ref(0x83, 0), Ref(0x84, 0)}};
-    return spec;
+    test::FileSpec fixture;
+    fixture.names = {"first", "second", "last"};
+    fixture.counts = {1, 1, 1, 1, 1, 1};
+    fixture.cells = {{Ref(0x00, 0), Ref(0x80, 0), Ref(0x81, 0), Ref(0x82, 0), Ref(0x83, 0), Ref(0x84, 0)}};
+    return fixture;
 }
 
-std::string WriteFile(const test::FileSpec& spec) { return test::WriteTempFile(test::BuildFile(spec)); }
+std::string WriteFile(const test::FileSpec& fixture) { return test::WriteTempFile(test::BuildFile(fixture)); }
 
 // Replaces the file's bytes as another program would, keeping its length.
 void ChangeBehindTheWindow(const std::string& path) {
@@ -224,10 +224,10 @@ private slots:
     }
 
     void opensAFileAndShowsItsNames() {
-        test::FileSpec spec = EveryKindInCellOne();
-        spec.names = {"first", std::string("\0hidden", 7), "twin", "twin", std::string("ab\0cd", 5),
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.names = {"first", std::string("\0hidden", 7), "twin", "twin", std::string("ab\0cd", 5),
                       "a name well over thirty bytes long, cut", "caf\xE9"};
-        const std::string path = WriteFile(spec);
+        const std::string path = WriteFile(fixture);
         WindowHarness h;
         QSignalSpy changed(&h.window, &ui::MainWindow::fileChanged);
         h.open(path);
@@ -248,20 +248,20 @@ private slots:
     void showsNamesThroughTheUsersCodePage() {
         qputenv("LC_ALL", "ru_RU.UTF-8");
         {
-            test::FileSpec spec = EveryKindInCellOne();
-            spec.names = {"\xC4\xEE\xEC"};  // "Дом" in windows-1251
+            test::FileSpec fixture = EveryKindInCellOne();
+            fixture.names = {"\xC4\xEE\xEC"};  // "Дом" in windows-1251
             WindowHarness h;
-            h.open(WriteFile(spec));
+            h.open(WriteFile(fixture));
             QCOMPARE(h.objectNames(), QStringList{QStringLiteral("Дом")});
         }
         qputenv("LC_ALL", "C.UTF-8");
     }
 
     void opensAFileWithoutObjects() {
-        test::FileSpec spec = EveryKindInCellOne();
-        spec.names.clear();
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.names.clear();
         WindowHarness h;
-        h.open(WriteFile(spec));
+        h.open(WriteFile(fixture));
         QCOMPARE(h.objectNames(), QStringList());
         QCOMPARE(h.selectedObject(), -1);
         QCOMPARE(h.labelText("Label3"), QStringLiteral("Всего объектов: 0"));
@@ -343,22 +343,22 @@ private slots:
     }
 
     void fillsTheFileInformationPanel() {
-        test::FileSpec spec = EveryKindInCellOne();
-        spec.counts = {1, 2, 3, 4, 5, 6};
-        spec.cells.clear();
-        spec.cellsX = 3;
-        spec.cellsZ = 2;
-        spec.clipMinX = -12.5f;
-        spec.clipMinZ = 0.1f;
-        spec.clipMaxX = 1234567.0f;
-        spec.clipMaxZ = 12345678.0f;
-        spec.stepX = 1.0f / 3.0f;
-        spec.stepZ = 1000.0f;
-        spec.sizeLimit = 1.5f;
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.counts = {1, 2, 3, 4, 5, 6};
+        fixture.cells.clear();
+        fixture.cellsX = 3;
+        fixture.cellsZ = 2;
+        fixture.clipMinX = -12.5f;
+        fixture.clipMinZ = 0.1f;
+        fixture.clipMaxX = 1234567.0f;
+        fixture.clipMaxZ = 12345678.0f;
+        fixture.stepX = 1.0f / 3.0f;
+        fixture.stepZ = 1000.0f;
+        fixture.sizeLimit = 1.5f;
         WindowHarness h;
         QCOMPARE(h.labelText("Label3"), QStringLiteral("Всего объектов:"));
         QCOMPARE(h.labelText("Label06"), QStringLiteral("Кол-во объектов Цилиндр:"));
-        h.open(WriteFile(spec));
+        h.open(WriteFile(fixture));
         QCOMPARE(h.labelText("Label3"), QStringLiteral("Всего объектов: 3"));
         QCOMPARE(h.labelText("Label01"), QStringLiteral("Кол-во объектов из scene.4ds: 1"));
         QCOMPARE(h.labelText("Label02"), QStringLiteral("Кол-во объектов - Ротационный куб: 2"));
@@ -373,7 +373,7 @@ private slots:
         }
         // The user's locale decides the separator; digits are never grouped.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        h.open(WriteFile(spec));
+        h.open(WriteFile(fixture));
         QLocale::setDefault(QLocale::c());
         QCOMPARE(h.box("Text17")->text(), QStringLiteral("1,5"));
         QCOMPARE(h.box("Text11")->text(), QStringLiteral("0,3333333"));

@@ -22,11 +22,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A 2 x 2 grid of step 10 whose cell 1 names one record of every kind.
 test::FileSpec EveryKindInCellOne() {
-    test::FileSpec spec;
-    spec.names = {"one", "two", "three"};
-    spec.counts = {1, 1, 1, 1, 1, 1};
-    spec.cells = {{0x00000000u, 0x80000000u, 0x81000000u, 0x82000000u, 0x83000000u, 0x84000000u}};
-    return spec;
+    test::FileSpec fixture;
+    fixture.names = {"one", "two", "three"};
+    fixture.counts = {1, 1, 1, 1, 1, 1};
+    fixture.cells = {{0x00000000u, 0x80000000u, 0x81000000u, 0x82000000u, 0x83000000u, 0x84000000u}};
+    return fixture;
 }
 
 struct timespec ModificationTime(const std::string& path) {
