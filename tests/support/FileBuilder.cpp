@@ -1,5 +1,8 @@
 #include "tests/support/FileBuilder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <bit>
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +119,19 @@ std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::str
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
     return path;
+}
+
+void ChangeBehindOurBack(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
+    auto bytes = ReadFile(path);
+    if (bytes.empty()) throw std::runtime_error(path + " is empty");
+    bytes.back() ^= 0xFF;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    times[1].tv_sec += 1;
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("cannot touch " + path);
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {

@@ -35,6 +35,11 @@ float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
 // Writes `bytes` to a fresh file in a private temporary folder; returns its path.
 std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "tree.klz");
+// Changes the file at `path` as another program would: its last byte flips,
+// its size stays, and its modification time moves on by a second, so that the
+// change shows even when it happens within one tick of the clock.
+void ChangeBehindOurBack(const std::string& path);
+
 // The whole file at `path`.
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 

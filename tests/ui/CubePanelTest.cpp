@@ -47,13 +47,6 @@ struct CubeWindow : WindowHarness {
     }
 };
 
-void ChangeBehindTheWindow(const std::string& path) {
-    auto bytes = test::ReadFile(path);
-    bytes.back() ^= 0xFF;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 } // namespace
 
 class CubePanelTest : public QObject {
@@ -214,7 +207,7 @@ private slots:
         if (problem == "two commas") w.type("kub_x", QStringLiteral("1,2,3"));
         if (problem == "255 characters") w.type("kub_y", QString(255, u'1'));
         if (problem == "name outside the code page") w.type("imyat", QStringLiteral("aж"));
-        if (problem == "changed") ChangeBehindTheWindow(w.path);
+        if (problem == "changed") test::ChangeBehindOurBack(w.path);
         if (problem == "write fails") w.fs.failWrites = true;
         const auto before = test::ReadFile(w.path);
         const QStringList shown = w.snapshot();

@@ -50,13 +50,6 @@ KindControls ControlsOf(CollisionKind kind) {
     return {};
 }
 
-void ChangeBehindTheWindow(const std::string& path) {
-    auto bytes = test::ReadFile(path);
-    bytes.back() ^= 0xFF;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 QStringList Entries(const QListWidget* list) {
     QStringList texts;
     for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
@@ -240,7 +233,7 @@ private slots:
         w.click("Command26");
         QCOMPARE(w.list("kk80")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
         if (changedByAnotherProgram)
-            ChangeBehindTheWindow(w.path);
+            test::ChangeBehindOurBack(w.path);
         else
             w.fs.failWrites = true;
         const auto before = test::ReadFile(w.path);
@@ -253,7 +246,7 @@ private slots:
 
     void aSearchOnAChangedFileSaysSo() {
         OpenWindow w;
-        ChangeBehindTheWindow(w.path);
+        test::ChangeBehindOurBack(w.path);
         w.search(QStringLiteral("5"), QStringLiteral("5"));
         QCOMPARE(w.dialogs.messages.size(), 1);
         QVERIFY(w.dialogs.messages[0].contains(QStringLiteral("changed on disk by another program")));

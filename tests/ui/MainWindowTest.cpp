@@ -36,14 +36,6 @@ test::FileSpec EveryKindInCellOne() {
 
 std::string WriteFile(const test::FileSpec& fixture) { return test::WriteTempFile(test::BuildFile(fixture)); }
 
-// Replaces the file's bytes as another program would, keeping its length.
-void ChangeBehindTheWindow(const std::string& path) {
-    auto bytes = test::ReadFile(path);
-    bytes.back() ^= 0xFF;
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 const QStringList kPanels{QStringLiteral("pro"), QStringLiteral("Frame6"), QStringLiteral("frkub"),
                           QStringLiteral("Frame01")};
 
@@ -428,7 +420,7 @@ private slots:
         WindowHarness h;
         h.open(path);
         QSignalSpy changed(&h.window, &ui::MainWindow::fileChanged);
-        if (trouble == "changed") ChangeBehindTheWindow(path);
+        if (trouble == "changed") test::ChangeBehindOurBack(path);
         if (trouble == "write fails") h.fs.failWrites = true;
         if (trouble == "removed") std::remove(path.c_str());
         const auto before = test::ReadFile(path);
