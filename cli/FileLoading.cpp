@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -57,20 +56,6 @@ private:
     std::size_t size_;
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) SystemFileSystem().close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes, ParseDepth depth) {
     try {
         return ParseCollisionFile(bytes, depth);
@@ -91,15 +76,11 @@ CollisionFile LoadByReading(const std::string& path, ParseDepth depth) {
 } // namespace
 
 CollisionFile LoadFile(const std::string& path, ParseDepth depth) {
-    FileSystem& fs = SystemFileSystem();
-    Descriptor fd(fs.open(path, O_RDONLY));
-    if (fd.get() < 0) throw FileError("cannot open " + path + ": " + std::strerror(errno));
-    struct stat st;
-    if (fs.fstat(fd.get(), &st) != 0)
-        throw FileError("cannot read the size of " + path + ": " + std::strerror(errno));
+    ReadOnlyFile file(path);
+    const struct stat st = file.status();
     // An empty, huge or special file the core's reader refuses or reads itself.
     if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path, depth);
-    const Mapping mapping(fd.get(), static_cast<std::size_t>(st.st_size));
+    const Mapping mapping(file.descriptor(), static_cast<std::size_t>(st.st_size));
     if (!mapping.ok()) return LoadByReading(path, depth);
     ReportShrinkingFile(path);
     CollisionFile f = Parse(path, mapping.bytes(), depth);

@@ -111,10 +111,7 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
                          const InsertProgress& progress) {
     FileContents contents = ReadWholeFile(loaded.FilePath, fs);
-    if (!(contents.stamp == loaded.Stamp))
-        throw FileError(loaded.FilePath +
-                        " was changed on disk by another program since it was opened; nothing was "
-                        "written. Open it again.");
+    RequireUnchanged(contents.stamp, loaded.Stamp, loaded.FilePath);
     std::int32_t cells = 0;
     const auto bytes = BuildFileWithCube(loaded, contents.bytes, input, [&](std::int32_t m, std::int32_t M) {
         cells = M;

@@ -32,10 +32,7 @@ std::vector<CubeBoxXZ> ReadCubeBoxes(const CollisionFile& file, std::span<const 
 
 std::vector<CubeBoxXZ> ReadCubeBoxes(const CollisionFile& file, FileSystem& fs) {
     FileContents contents = ReadWholeFile(file.FilePath, fs);
-    if (!(contents.stamp == file.Stamp))
-        throw FileError(file.FilePath +
-                        " was changed on disk by another program since it was opened. "
-                        "Open it again.");
+    RequireUnchanged(contents.stamp, file.Stamp, file.FilePath);
     return ReadCubeBoxes(file, contents.bytes);
 }
 

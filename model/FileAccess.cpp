@@ -70,13 +70,6 @@ bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t le
     return true;
 }
 
-void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
-    if (!(now == expected))
-        throw FileError(path +
-                        " was changed on disk by another program since it was read; "
-                        "nothing was written. Open the file again.");
-}
-
 std::string TemporaryPathBeside(const std::string& path) {
     auto slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -138,11 +131,36 @@ FileStamp StampOf(const struct stat& st) {
     return s;
 }
 
-FileContents ReadWholeFile(const std::string& path, FileSystem& fs) {
-    Descriptor fd(fs, fs.open(path, O_RDONLY));
-    if (fd.get() < 0) Fail("cannot open", path, errno);
+void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
+    if (!(now == expected))
+        throw FileError(path +
+                        " was changed on disk by another program since it was opened; "
+                        "nothing was read from it or written to it. Open the file again.");
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path, FileSystem& fs)
+    : fs_(fs), path_(path), fd_(fs.open(path, O_RDONLY)) {
+    if (fd_ < 0) Fail("cannot open", path, errno);
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    // Only reads were made: a failing close loses nothing.
+    fs_.close(fd_);
+}
+
+struct stat ReadOnlyFile::status() {
     struct stat st;
-    if (fs.fstat(fd.get(), &st) != 0) Fail("cannot read the size of", path, errno);
+    if (fs_.fstat(fd_, &st) != 0) Fail("cannot read the state of", path_, errno);
+    return st;
+}
+
+void ReadOnlyFile::read(std::uint8_t* data, std::size_t length, std::int64_t offset) {
+    ReadFully(fs_, fd_, data, length, static_cast<off_t>(offset), path_);
+}
+
+FileContents ReadWholeFile(const std::string& path, FileSystem& fs) {
+    ReadOnlyFile file(path, fs);
+    const struct stat st = file.status();
     if (!S_ISREG(st.st_mode)) throw FileError("cannot open " + path + ": not a regular file");
     if (st.st_size > INT32_MAX)
         throw FileError("cannot open " + path + ": the file is larger than 2 GiB (" +
@@ -150,8 +168,7 @@ FileContents ReadWholeFile(const std::string& path, FileSystem& fs) {
     FileContents contents;
     contents.stamp = StampOf(st);
     contents.bytes.resize(static_cast<std::size_t>(st.st_size));
-    ReadFully(fs, fd.get(), contents.bytes.data(), contents.bytes.size(), 0, path);
-    fs.close(fd.release());
+    file.read(contents.bytes.data(), contents.bytes.size(), 0);
     return contents;
 }
 
