@@ -8,7 +8,7 @@
 #include "cli/FileLoading.h"
 #include "cli/SampleFile.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/FileCheck.h"
 #include "cli/JsonOutput.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
 
 namespace velkar::cli {
 

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "model/CollisionFileLoader.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
+#include "model/FileStamp.h"
+#include "model/ReadOnlyFile.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {

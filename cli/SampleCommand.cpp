@@ -7,7 +7,8 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/SampleFile.h"
-#include "model/FileAccess.h"
+#include "model/AtomicReplace.h"
+#include "model/FileStamp.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {

@@ -23,7 +23,7 @@
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
 #include "search/ClipEditor.h"

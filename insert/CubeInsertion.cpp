@@ -7,7 +7,9 @@
 #include "insert/InsertionPlan.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileAccess.h"
+#include "model/AtomicReplace.h"
+#include "model/FileContents.h"
+#include "model/FileStamp.h"
 #include "model/FormatError.h"
 #include "model/NumberText.h"
 

@@ -5,7 +5,7 @@
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
 #include "model/CheckedInt.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
 
 namespace velkar {
 namespace {

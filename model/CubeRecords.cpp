@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "model/ByteReader.h"
-#include "model/FileAccess.h"
+#include "model/FileContents.h"
+#include "model/FileStamp.h"
 #include "model/FormatError.h"
 
 namespace velkar {

@@ -1,6 +1,10 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
+
+#include "model/FileSystem.h"
 
 namespace velkar {
 
@@ -15,5 +19,15 @@ struct FileStamp {
     std::uint64_t device = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+// The stamp that `st` describes.
+FileStamp StampOf(const struct stat& st);
+
+// The stamp of the file at `path` now; throws FileError when it cannot be read.
+FileStamp CurrentStamp(const std::string& path, FileSystem& fs = SystemFileSystem());
+
+// Throws FileError, saying that another program changed the file at `path`
+// and that it must be opened again, when its stamp `now` is not `expected`.
+void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path);
 
 } // namespace velkar

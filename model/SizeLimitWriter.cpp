@@ -4,7 +4,7 @@
 
 #include "model/ByteReader.h"
 #include "model/CheckedInt.h"
-#include "model/FileAccess.h"
+#include "model/InPlaceWrite.h"
 #include "model/NumberText.h"
 
 namespace velkar {

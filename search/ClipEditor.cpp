@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/FileAccess.h"
+#include "model/InPlaceWrite.h"
 #include "model/FormatError.h"
 
 namespace velkar {

@@ -1,7 +1,8 @@
 #include "search/CollisionSearch.h"
 
 #include "model/ByteReader.h"
-#include "model/FileAccess.h"
+#include "model/FileStamp.h"
+#include "model/ReadOnlyFile.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
 

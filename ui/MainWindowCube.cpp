@@ -8,7 +8,7 @@
 
 #include "insert/CubeInsertion.h"
 #include "model/CodePage.h"
-#include "model/FileAccess.h"
+#include "model/FileStamp.h"
 #include "model/FormatError.h"
 #include "model/NumberText.h"
 #include "ui/CubePanel.h"

@@ -8,7 +8,9 @@
 
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileAccess.h"
+#include "model/AtomicReplace.h"
+#include "model/FileContents.h"
+#include "model/FileStamp.h"
 #include "model/FormatError.h"
 #include "model/SizeLimitWriter.h"
 #include "tests/support/FailingFileSystem.h"

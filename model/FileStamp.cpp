@@ -1,0 +1,30 @@
+#include "model/FileStamp.h"
+
+#include "model/Descriptor.h"
+#include "model/FormatError.h"
+
+namespace velkar {
+
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.inode = st.st_ino;
+    s.device = st.st_dev;
+    return s;
+}
+
+FileStamp CurrentStamp(const std::string& path, FileSystem& fs) {
+    struct stat st;
+    if (fs.stat(path, &st) != 0) FailWithErrno("cannot read the state of", path, errno);
+    return StampOf(st);
+}
+
+void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
+    if (!(now == expected))
+        throw FileError(path +
+                        " was changed on disk by another program since it was opened; "
+                        "nothing was read from it or written to it. Open the file again.");
+}
+
+} // namespace velkar
