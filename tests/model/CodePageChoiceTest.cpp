@@ -62,7 +62,7 @@ TEST(ChooseCodePage, AutomaticPicksThePageInWhichTheNamesAreWordsOfOneAlphabet) 
 // Cyrillic and Greek words share most bytes; even one word alone must be read
 // in its own alphabet.
 TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
-    const std::pair<const char*, std::initializer_list<const char*>> alphabets[] = {
+    const std::pair<const char*, std::vector<const char*>> alphabets[] = {
         {"windows-1251", {"куб", "стена", "пол", "дом", "дверь", "окно", "забор", "дерево", "машина",
                           "лестница", "мост", "крыша", "ящик", "бочка", "фонарь", "столб", "свет"}},
         {"windows-1253", {"κύβος", "τοίχος", "πάτωμα", "σπίτι", "πόρτα", "παράθυρο", "φράχτης", "δέντρο",
