@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <clocale>
 #include <cmath>
+#include <iostream>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -83,6 +85,22 @@ TEST(SizeLimitText, IsTheShortestTextWithAFullStopThatReadsBackBitForBit) {
     }
     EXPECT_EQ(SizeLimitText(std::numeric_limits<float>::quiet_NaN()), std::nullopt);
     EXPECT_EQ(SizeLimitText(-std::numeric_limits<float>::quiet_NaN()), std::nullopt);
+}
+
+// A locale with a decimal comma changes neither the text nor its reading.
+TEST(SizeLimitText, IsTheSameInEveryLocale) {
+    for (const char* name : {"C", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        const std::string before = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, name)) {
+            std::cout << "locale " << name << " is not installed; skipped\n";
+            continue;
+        }
+        EXPECT_EQ(SizeLimitText(12.5f), "12.5") << name;
+        EXPECT_EQ(SizeLimitText(1e-7f), "1.0e-7") << name;
+        EXPECT_EQ(ReadSizeLimitNumber("12.5"), 12.5f) << name;
+        EXPECT_EQ(ReadSizeLimitNumber("12,5"), 12.f) << name;
+        std::setlocale(LC_ALL, before.c_str());
+    }
 }
 
 TEST(SizeLimitText, EveryRandomFloatReadsBackBitForBit) {
