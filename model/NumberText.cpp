@@ -153,8 +153,12 @@ std::optional<float> ReadSizeLimitNumber(std::string_view text) {
     bool overflow = false;
     StrtodC(number, overflow);
     if (overflow) return std::nullopt;
-    // Straight from the text: through a double first would round twice.
-    return StrtofC(number, overflow);
+    // An &H / &O integer is rounded once, straight to the float: summed in a
+    // double first, a long one would be rounded twice. A decimal is read as a
+    // 64-bit float and that is rounded to the nearest 32-bit float, as the box
+    // has always done.
+    if (number.starts_with("0x")) return StrtofC(number, overflow);
+    return static_cast<float>(StrtodC(number, overflow));
 }
 
 std::optional<std::string> SizeLimitText(float value) {

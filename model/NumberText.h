@@ -15,8 +15,9 @@ namespace velkar {
 // once to the nearest 64-bit float, or nothing when it lies beyond that range.
 std::optional<double> ReadBasicNumber(std::string_view text);
 
-// As ReadBasicNumber, but the number read is rounded once, straight to the
-// nearest 32-bit float; beyond the float range it is an infinity of its sign.
+// As ReadBasicNumber, rounded on to the nearest 32-bit float; an &H / &O
+// integer is rounded once, straight to the float. Beyond the float range the
+// number is an infinity of its sign.
 // Returns nothing when the number lies beyond the 64-bit float range.
 std::optional<float> ReadSizeLimitNumber(std::string_view text);
 
