@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "model/FormatError.h"
+#include "model/CodePageTable.h"
 
 namespace velkar {
 namespace {
@@ -26,15 +26,6 @@ public:
 private:
     iconv_t cd_;
 };
-
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -70,35 +61,25 @@ bool IsKnownCodePage(const std::string& codePage) {
 }
 
 std::string DecodeText(std::string_view raw, const std::string& codePage) {
-    Converter cd("UTF-8", codePage);
-    if (!cd.ok()) throw FormatError("unknown code page " + codePage);
+    const CodePageTable& table = CodePageTable::For(codePage);
     std::string out;
-    out.reserve(raw.size() * 2);
-    char buffer[4];
-    for (unsigned char byte : raw) {
-        // One byte at a time, so that an undefined byte costs only itself.
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            continue;
-        }
-        char in = static_cast<char>(byte);
-        char* inPtr = &in;
-        std::size_t inLeft = 1;
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        if (iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-            AppendUtf8(out, byte);
-        } else {
-            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        }
-    }
+    out.reserve(raw.size() + raw.size() / 2);
+    table.AppendDecoded(out, raw);
     return out;
 }
 
 std::optional<std::string> EncodeText(std::string_view utf8, const std::string& codePage) {
+    try {
+        return EncodeTextIn(utf8, codePage);
+    } catch (const ConverterError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> EncodeTextIn(std::string_view utf8, const std::string& codePage) {
     Converter cd(codePage, "UTF-8");
-    if (!cd.ok()) return std::nullopt;
+    if (!cd.ok())
+        throw ConverterError::For(codePage);
     std::string out(utf8.size() + 4, '\0');
     char* inPtr = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();
@@ -110,6 +91,17 @@ std::optional<std::string> EncodeText(std::string_view utf8, const std::string& 
         return std::nullopt;
     out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
+}
+
+std::string FirstUnencodable(std::string_view utf8, const std::string& codePage) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, length);
+        if (!EncodeTextIn(character, codePage)) return std::string(character);
+        i += length;
+    }
+    return {};
 }
 
 } // namespace velkar

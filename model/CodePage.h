@@ -1,11 +1,26 @@
 #pragma once
 // Names in a collision file are 8-bit text in an ANSI code page. The core
-// keeps their raw bytes; these convert them for people, with iconv.
+// keeps their raw bytes; these convert them for people: decoding by a table
+// of the page's 256 characters (model/CodePageTable.h), encoding with iconv.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/FormatError.h"
+
 namespace velkar {
+
+// iconv has no converter for a code page: the page is unknown to it, or the
+// system lacks the converter's module. Not a fault of any name.
+class ConverterError : public FormatError {
+public:
+    using FormatError::FormatError;
+    // The error for the page named `codePage`.
+    static ConverterError For(const std::string& codePage) {
+        return ConverterError("the converter for the code page " + codePage +
+                              " cannot be loaded: iconv does not know the page, or its module is missing");
+    }
+};
 
 // The ANSI code page that a locale such as "ru_RU.UTF-8" implies: windows-1251
 // for Cyrillic-script languages, -1250 Central European, -1253 Greek, -1254
@@ -17,12 +32,22 @@ std::string DefaultCodePage();
 
 // `raw` converted from `codePage` to UTF-8. A byte that the code page leaves
 // undefined becomes the control character of the same value, as the code
-// page's own platform shows it. Throws FormatError for an unknown code page.
+// page's own platform shows it. Throws ConverterError for an unknown code page.
 std::string DecodeText(std::string_view raw, const std::string& codePage);
 
 // `utf8` converted to `codePage`, or nothing when a character cannot be
-// represented there (or the text is not valid UTF-8).
+// represented there (or the text is not valid UTF-8), or iconv has no
+// converter for the page.
 std::optional<std::string> EncodeText(std::string_view utf8, const std::string& codePage);
+
+// As EncodeText, but a missing converter throws ConverterError instead of
+// passing for a text that cannot be represented.
+std::optional<std::string> EncodeTextIn(std::string_view utf8, const std::string& codePage);
+
+// The first character (as UTF-8) of `utf8` that `codePage` cannot hold;
+// empty when there is none or the text is not valid UTF-8. Throws
+// ConverterError when iconv has no converter for the page.
+std::string FirstUnencodable(std::string_view utf8, const std::string& codePage);
 
 // True when iconv knows `codePage`.
 bool IsKnownCodePage(const std::string& codePage);

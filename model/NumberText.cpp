@@ -1,6 +1,10 @@
 #include "model/NumberText.h"
 
+#include <bit>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +16,8 @@ namespace velkar {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The size-limit box skips fewer: a carriage return ends its number.
+bool IsSizeLimitBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // strtod in the C locale, whatever the process's locale says.
@@ -59,28 +65,41 @@ std::optional<std::string> CanonicalDecimal(std::string_view text, char separato
     return out;
 }
 
-} // namespace
+// Octal digits as hexadecimal digits of the same integer.
+std::string OctalAsHex(std::string_view octal) {
+    std::string bits;
+    for (char c : octal)
+        for (int b = 2; b >= 0; --b) bits += ((c - '0') >> b) & 1 ? '1' : '0';
+    bits.insert(0, (4 - bits.size() % 4) % 4, '0');
+    std::string hex;
+    for (std::size_t i = 0; i < bits.size(); i += 4)
+        hex += "0123456789ABCDEF"[std::stoi(bits.substr(i, 4), nullptr, 2)];
+    return hex;
+}
 
-std::optional<double> ReadBasicNumber(std::string_view text) {
+// The number that the size-limit box reads from `text`, as a text that
+// strtod and strtof read exactly: a decimal, or an &H / &O integer written
+// as a C hexadecimal constant, so that it is rounded once however long.
+std::string BasicNumberCText(std::string_view text) {
     std::string s;  // the text without blanks
     for (char c : text)
-        if (!IsBlank(c)) s += c;
-    std::size_t i = 0;
+        if (!IsSizeLimitBlank(c)) s += c;
     auto upper = [&](std::size_t at) {
         return at < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[at]))) : '\0';
     };
     if (s.size() >= 2 && s[0] == '&' && (upper(1) == 'H' || upper(1) == 'O')) {
         const int base = upper(1) == 'H' ? 16 : 8;
-        double value = 0;
-        for (i = 2; i < s.size(); ++i) {
-            char c = upper(i);
-            int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+        std::string digits;
+        for (std::size_t i = 2; i < s.size(); ++i) {
+            const char c = upper(i);
+            const int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
             if (d >= base) break;
-            value = value * base + d;
+            digits += c;
         }
-        if (std::isinf(value)) return std::nullopt;
-        return value;
+        if (digits.empty()) return "0";
+        return "0x" + (base == 16 ? digits : OctalAsHex(digits));
     }
+    std::size_t i = 0;
     std::string number;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
     bool digits = false;
@@ -89,7 +108,7 @@ std::optional<double> ReadBasicNumber(std::string_view text) {
         number += s[i++];
         while (i < s.size() && IsDigit(s[i])) number += s[i++], digits = true;
     }
-    if (!digits) return 0.0;
+    if (!digits) return "0";
     if (upper(i) == 'E' || upper(i) == 'D') {
         std::size_t j = i + 1;
         std::string exponent = "e";
@@ -98,10 +117,63 @@ std::optional<double> ReadBasicNumber(std::string_view text) {
         while (j < s.size() && IsDigit(s[j])) exponent += s[j++], any = true;
         if (any) number += exponent;
     }
+    return number;
+}
+
+// `text` from std::to_chars with a full stop in its mantissa and its
+// exponent without "+" and leading zeros: "1e-07" becomes "1.0e-7".
+std::string WithFullStop(std::string_view text) {
+    const std::size_t e = text.find('e');
+    std::string mantissa(text.substr(0, e));
+    if (mantissa.find('.') == std::string::npos) mantissa += ".0";
+    if (e == std::string_view::npos) return mantissa;
+    std::string_view exponent = text.substr(e + 1);
+    std::string sign;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        if (exponent[0] == '-') sign = "-";
+        exponent.remove_prefix(1);
+    }
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+    return mantissa + "e" + sign + std::string(exponent);
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+} // namespace
+
+std::optional<double> ReadBasicNumber(std::string_view text) {
     bool overflow = false;
-    double value = StrtodC(number, overflow);
+    const double value = StrtodC(BasicNumberCText(text), overflow);
     if (overflow) return std::nullopt;
     return value;
+}
+
+std::optional<float> ReadSizeLimitNumber(std::string_view text) {
+    const std::string number = BasicNumberCText(text);
+    bool overflow = false;
+    StrtodC(number, overflow);
+    if (overflow) return std::nullopt;
+    // An &H / &O integer is rounded once, straight to the float: summed in a
+    // double first, a long one would be rounded twice. A decimal is read as a
+    // 64-bit float and that is rounded to the nearest 32-bit float, as the box
+    // has always done.
+    if (number.starts_with("0x")) return StrtofC(number, overflow);
+    return static_cast<float>(StrtodC(number, overflow));
+}
+
+std::optional<std::string> SizeLimitText(float value) {
+    if (std::isnan(value)) return std::nullopt;
+    if (std::isinf(value)) return value > 0 ? "1.0e39" : "-1.0e39";
+    char buffer[64];
+    const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text = WithFullStop(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer)));
+    // Both sides round correctly, so the shortest text reads back; should a
+    // reader ever disagree, nine digits always single out a float.
+    if (!SameBits(ReadSizeLimitNumber(text).value_or(0), value)) {
+        const auto nine = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 8);
+        text = WithFullStop(std::string_view(buffer, static_cast<std::size_t>(nine.ptr - buffer)));
+    }
+    return text;
 }
 
 std::optional<double> ParseDecimal(std::string_view text, char separator) {

@@ -11,11 +11,11 @@ namespace velkar {
 
 float SaveSizeLimit(CollisionFile& file, std::string_view text, FileSystem& fs) {
     if (file.FilePath.empty()) throw FileError("no collision file is open");
-    std::optional<double> number = ReadBasicNumber(text);
+    const std::optional<float> number = ReadSizeLimitNumber(text);
     if (!number)
         throw FormatError("\"" + std::string(text) +
                           "\" is beyond the range of numbers; nothing was written");
-    const float value = RoundToFloat(*number);
+    const float value = *number;
     std::array<std::uint8_t, 4> bytes;
     PutF32(bytes.data(), value);
     const std::int32_t at = CheckedAdd(file.DataOffset, layout::kSizeLimit, "the offset of SizeLimit");

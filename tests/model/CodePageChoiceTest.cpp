@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/CodePage.h"
+#include "model/CodePageChoice.h"
+
+namespace velkar {
+namespace {
+
+// `utf8` names as a file in `page` holds them.
+std::vector<ObjectName> NamesIn(std::initializer_list<const char*> utf8, const char* page) {
+    std::vector<ObjectName> names;
+    for (const char* name : utf8) {
+        const std::string raw = EncodeText(name, page).value();
+        ObjectName window{};
+        std::copy_n(raw.begin(), std::min(raw.size(), window.size()), window.begin());
+        names.push_back(window);
+    }
+    return names;
+}
+
+struct ChoiceCase {
+    const char* what;
+    std::vector<ObjectName> names;
+    const char* localePage;
+    const char* page;
+    CodePageSource source;
+};
+
+TEST(ChooseCodePage, AutomaticPicksThePageInWhichTheNamesAreWordsOfOneAlphabet) {
+    const auto cyrillic = NamesIn({"стена_3", "Пол", "Куб1", "дверь", "ворота", "ЛЕСТНИЦА"}, "windows-1251");
+    const auto greek = NamesIn({"τοίχος_3", "Πάτωμα", "κύβος", "πόρτα", "ΣΚΑΛΑ"}, "windows-1253");
+    const auto czech = NamesIn({"stěna_3", "Podlaha", "kostka", "dveře", "Brána", "schody_č2"}, "windows-1250");
+    const auto german = NamesIn({"Tür", "Öltank", "Straße_4", "Wand"}, "windows-1252");
+    const auto ascii = NamesIn({"wall_3", "floor", "cube1", ""}, "windows-1252");
+    // Read in windows-1253, "куб" is three common Greek letters.
+    const auto fewCyrillic = NamesIn({"куб", "пол"}, "windows-1251");
+    const auto mixed = NamesIn({"wall_01", "Стена", "door", "Дверь_2", "box"}, "windows-1251");
+    const ChoiceCase cases[] = {
+        {"Cyrillic", cyrillic, "windows-1252", "windows-1251", CodePageSource::CyrillicNames},
+        {"Cyrillic, Greek locale", cyrillic, "windows-1253", "windows-1251", CodePageSource::CyrillicNames},
+        {"Greek", greek, "windows-1252", "windows-1253", CodePageSource::GreekNames},
+        {"Greek, Russian locale", greek, "windows-1251", "windows-1253", CodePageSource::GreekNames},
+        {"Czech, Czech locale", czech, "windows-1250", "windows-1250", CodePageSource::LatinLocale},
+        {"Czech, Russian locale", czech, "windows-1251", "windows-1252", CodePageSource::LatinDefault},
+        {"German, C locale", german, "windows-1252", "windows-1252", CodePageSource::LatinLocale},
+        {"plain ASCII, C locale", ascii, "windows-1252", "windows-1252", CodePageSource::AsciiLocale},
+        {"plain ASCII, Russian locale", ascii, "windows-1251", "windows-1251", CodePageSource::AsciiLocale},
+        {"no names", {}, "windows-1250", "windows-1250", CodePageSource::AsciiLocale},
+        {"two short Cyrillic words", fewCyrillic, "windows-1252", "windows-1251", CodePageSource::CyrillicNames},
+        {"ASCII and Cyrillic", mixed, "windows-1252", "windows-1251", CodePageSource::CyrillicNames},
+    };
+    for (const ChoiceCase& c : cases) {
+        const CodePageChoice choice = ChooseCodePage(c.names, kAutomaticCodePage, c.localePage);
+        EXPECT_EQ(choice.page, c.page) << c.what;
+        EXPECT_EQ(choice.source, c.source) << c.what;
+    }
+}
+
+// Cyrillic and Greek words share most bytes; even one word alone must be read
+// in its own alphabet.
+TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
+    const std::pair<const char*, std::vector<const char*>> alphabets[] = {
+        {"windows-1251", {"куб", "стена", "пол", "дом", "дверь", "окно", "забор", "дерево", "машина",
+                          "лестница", "мост", "крыша", "ящик", "бочка", "фонарь", "столб", "свет"}},
+        {"windows-1253", {"κύβος", "τοίχος", "πάτωμα", "σπίτι", "πόρτα", "παράθυρο", "φράχτης", "δέντρο",
+                          "αυτοκίνητο", "σκάλα", "γέφυρα", "στέγη", "κουτί", "βαρέλι", "στύλος", "γωνία"}},
+    };
+    for (const auto& [page, words] : alphabets)
+        for (const char* word : words)
+            EXPECT_EQ(ChooseCodePage(NamesIn({word}, page), kAutomaticCodePage, "windows-1252").page, page) << word;
+}
+
+TEST(ChooseCodePage, APageAskedForByNameIsTaken) {
+    const auto cyrillic = NamesIn({"стена"}, "windows-1251");
+    const CodePageChoice choice = ChooseCodePage(cyrillic, "windows-1250", "windows-1252");
+    EXPECT_EQ(choice.page, "windows-1250");
+    EXPECT_EQ(choice.source, CodePageSource::Requested);
+    EXPECT_EQ(ChooseCodePage(cyrillic, "", "windows-1252").page, "windows-1251");
+}
+
+TEST(ChooseCodePage, TheDescriptionSaysWhereThePageCameFrom) {
+    EXPECT_EQ(DescribeCodePage({"windows-1251", CodePageSource::CyrillicNames}),
+              "windows-1251 (automatic: Cyrillic names)");
+    EXPECT_EQ(DescribeCodePage({"windows-1250", CodePageSource::Requested}), "windows-1250 (as asked)");
+}
+
+TEST(EncodeName, ARefusalNamesTheCharacterThePageAndWhereItCameFrom) {
+    const CodePageChoice latin{"windows-1252", CodePageSource::LatinDefault};
+    EXPECT_EQ(EncodeName("caf\xC3\xA9", latin), "caf\xE9");
+    try {
+        EncodeName("Куб", latin);
+        FAIL() << "a Cyrillic name was written in windows-1252";
+    } catch (const ConverterError&) {
+        FAIL() << "an unencodable name reported as a missing converter";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::strstr(e.what(), "\"К\" has no place in the code page windows-1252 chosen for this file "
+                                        "(automatic: Latin names)"),
+                  nullptr)
+            << e.what();
+    }
+    EXPECT_THROW(EncodeName("abc", {"no-such-page", CodePageSource::Requested}), ConverterError);
+}
+
+} // namespace
+} // namespace velkar
