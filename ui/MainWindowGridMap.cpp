@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 
 namespace velkar::ui {

@@ -13,8 +13,8 @@
 
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
-#include "ui/GridMapView.h"
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
