@@ -1,17 +1,15 @@
 // The find panel's commands: the search at a point, and blanking and
 // restoring the records that it listed.
+#include <charconv>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringList>
-
-#include <charconv>
 
 #include "search/ClipEditor.h"
 #include "ui/DecimalText.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
-
-#include <charconv>
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
