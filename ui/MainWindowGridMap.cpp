@@ -8,7 +8,7 @@
 
 namespace velkar::ui {
 
-void MainWindow::gridMap_Click() {
+void MainWindow::showGridMap() {
     if (!file_) return;
     if (!gridMap_) {
         gridMap_ = new GridMapWindow(this);
