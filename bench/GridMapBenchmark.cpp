@@ -12,7 +12,7 @@
 
 #include "model/CollisionFile.h"
 #include "model/CubeRecords.h"
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapView.h"
 
 namespace velkar::ui {
 namespace {

@@ -16,12 +16,12 @@ AboutPanel::AboutPanel(QWidget* parent) : QWidget(parent) {
     auto* bar = new TitleBar(this, {QStringLiteral("Label69"), QStringLiteral("About"), 120, 60, 9.75,
                                     colours::kTitleBar, QStringLiteral("Image3"), 3620, 60,
                                     QStringLiteral("Close")});
-    Image3 = bar->closeImage();
+    closeButton = bar->closeImage();
     MakeBottomBar(this, 1750, colours::kTitleBar);
-    Label70 = MakeLabel(this, QStringLiteral("Label70"), {}, Twips(240, 720, 3255, 255), colours::kText);
-    Label71 = MakeLabel(this, QStringLiteral("Label71"), {}, Twips(240, 1080, 3615, 255), colours::kText);
-    Label72 = MakeLabel(this, QStringLiteral("Label72"), {}, Twips(1800, 1440, 1935, 255), colours::kText,
-                        Qt::AlignRight | Qt::AlignVCenter);
+    programmingCredit = MakeLabel(this, QStringLiteral("Label70"), {}, Twips(240, 720, 3255, 255), colours::kText);
+    decodingCredit = MakeLabel(this, QStringLiteral("Label71"), {}, Twips(240, 1080, 3615, 255), colours::kText);
+    dateLine = MakeLabel(this, QStringLiteral("Label72"), {}, Twips(1800, 1440, 1935, 255), colours::kText,
+                         Qt::AlignRight | Qt::AlignVCenter);
     hide();
 }
 

@@ -7,16 +7,18 @@ namespace velkar::ui {
 
 class CloseImage;
 
-// The About panel `pro`: title bar, two credit lines and the date line.
+// The About panel: title bar, two credit lines and the date line. The panel
+// and its widgets carry the layout's names as object names (`pro`, `Image3`,
+// `Label70` ...).
 class AboutPanel : public QWidget {
     Q_OBJECT
 public:
     explicit AboutPanel(QWidget* parent);
 
-    CloseImage* Image3;
-    QLabel* Label70;  // credit line for the programming
-    QLabel* Label71;  // credit line for the decoding of the file format
-    QLabel* Label72;  // the date line
+    CloseImage* closeButton;
+    QLabel* programmingCredit;
+    QLabel* decodingCredit;  // who decoded the file format
+    QLabel* dateLine;
 };
 
 } // namespace velkar::ui

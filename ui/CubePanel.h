@@ -12,8 +12,10 @@ namespace velkar::ui {
 
 class CloseImage;
 
-// The cube panel `frkub`: the box's centre and extents, the material
-// drop-down, the progress bar, the name and "CREATE CUBE".
+// The cube panel: the box's centre and extents, the material drop-down, the
+// progress bar, the name and "CREATE CUBE". The panel and its widgets carry
+// the layout's names as object names (`frkub`, `kub_x`, `svoystvo`, `imyat`,
+// `Command34` ...).
 class CubePanel : public QWidget {
     Q_OBJECT
 public:
@@ -23,17 +25,19 @@ public:
     // nothing when none is picked or the text was typed over since.
     std::optional<int> pickedMaterial() const { return picked_ < 0 ? std::nullopt : std::optional(picked_); }
 
-    CloseImage* Image6;
-    QLineEdit* kub_x;
-    QLineEdit* kub_y;
-    QLineEdit* kub_z;
-    QLineEdit* kub_l;
-    QLineEdit* kub_h;
-    QLineEdit* kub_b;
-    QComboBox* svoystvo;
-    QProgressBar* ProgressBar1;
-    QLineEdit* imyat;
-    QPushButton* Command34;
+    CloseImage* closeButton;
+    // The number boxes; the extents are named with "Box" so as not to hide
+    // QWidget::width() and height().
+    QLineEdit* centreX;
+    QLineEdit* centreY;
+    QLineEdit* centreZ;
+    QLineEdit* lengthBox;
+    QLineEdit* heightBox;
+    QLineEdit* widthBox;
+    QComboBox* materialBox;
+    QProgressBar* progressBar;
+    QLineEdit* nameBox;
+    QPushButton* createButton;
 
 private:
     int picked_ = -1;

@@ -16,8 +16,8 @@ namespace {
 
 struct CountRow {
     const char* name;
-    const char* before;  // the caption before the first load
-    const char* loaded;  // the caption that the count follows
+    const char* unloadedText;  // before the first load
+    const char* countPrefix;   // the text the count follows
     int top;
 };
 
@@ -67,13 +67,13 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     auto* bar = new TitleBar(this, {QStringLiteral("Label4"), QStringLiteral("Инфа о файле"), 120, 30, 12,
                                     colours::kFileInfoTitleBar, QStringLiteral("Image2"), 5420, 50,
                                     QStringLiteral("Закрыть")});
-    Image2 = bar->closeImage();
+    closeButton = bar->closeImage();
     MakeBottomBar(this, 6270, colours::kFileInfoTitleBar);
 
     for (std::size_t i = 0; i < kCountRows.size(); ++i) {
         const CountRow& row = kCountRows[i];
-        counts[i] = MakeLabel(this, QString::fromLatin1(row.name), QString::fromUtf8(row.before), 360, row.top,
-                              i == 0 ? QColor(Qt::black) : colours::kCountText);
+        countLabels[i] = MakeLabel(this, QString::fromLatin1(row.name), QString::fromUtf8(row.unloadedText), 360,
+                                   row.top, i == 0 ? QColor(Qt::black) : colours::kCountText);
     }
     MakeLine(this, 0, width(), Px(2520));
     MakeLine(this, Px(360), Px(5400), Px(3360));
@@ -89,11 +89,11 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
         palette.setColor(QPalette::Base, Qt::white);
         palette.setColor(QPalette::Text, colours::kFieldText);
         box->setPalette(palette);
-        fields[i] = box;
+        descriptorBoxes[i] = box;
     }
-    Text17 = fields[8];
-    Command24 = MakeButton(this, QStringLiteral("Command24"), QStringLiteral("Сохранить"),
-                           Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
+    sizeLimitBox = descriptorBoxes[8];
+    saveButton = MakeButton(this, QStringLiteral("Command24"), QStringLiteral("Сохранить"),
+                            Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
     hide();
 }
 
@@ -101,15 +101,15 @@ void FileInfoPanel::showFile(const CollisionFile& file) {
     const std::array<std::int32_t, 7> numbers{file.ObjectCount, file.Mesh4dsCount, file.RotationalCubeCount,
                                               file.CubeCount,   file.SphereCount,  file.PlaneCount,
                                               file.CylinderCount};
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        counts[i]->setText(QString::fromUtf8(kCountRows[i].loaded) + QString::number(numbers[i]));
-    for (QLabel* label : counts) label->adjustSize();
+    for (std::size_t i = 0; i < countLabels.size(); ++i)
+        countLabels[i]->setText(QString::fromUtf8(kCountRows[i].countPrefix) + QString::number(numbers[i]));
+    for (QLabel* label : countLabels) label->adjustSize();
 
-    fields[0]->setText(QString::number(file.CellCountX));
-    fields[1]->setText(QString::number(file.CellCountZ));
+    descriptorBoxes[0]->setText(QString::number(file.CellCountX));
+    descriptorBoxes[1]->setText(QString::number(file.CellCountZ));
     const std::array<float, 7> floats{file.CellStepX,    file.CellStepZ,    file.ClipAreaMinX, file.ClipAreaMinZ,
                                       file.ClipAreaMaxX, file.ClipAreaMaxZ, file.SizeLimit};
-    for (std::size_t i = 0; i < floats.size(); ++i) fields[i + 2]->setText(FloatText(floats[i]));
+    for (std::size_t i = 0; i < floats.size(); ++i) descriptorBoxes[i + 2]->setText(FloatText(floats[i]));
 }
 
 } // namespace velkar::ui

@@ -13,23 +13,25 @@ namespace velkar::ui {
 
 class CloseImage;
 
-// The file information panel `Frame01`: the object counts, the grid
-// descriptor and the size limit with its "Сохранить" button.
+// The file information panel: the object counts, the grid descriptor and the
+// size limit with its "Сохранить" button. The panel and its widgets carry the
+// layout's names as object names (`Frame01`, `Label3`, `Text9` ... `Text17`,
+// `Command24` ...).
 class FileInfoPanel : public QWidget {
     Q_OBJECT
 public:
     explicit FileInfoPanel(QWidget* parent);
 
-    // Sets the seven count captions and the nine fields from `file`: integers
+    // Sets the seven count labels and the nine descriptor boxes from `file`: integers
     // as plain decimals, floats with at most 7 significant digits in the
     // user's locale.
     void showFile(const CollisionFile& file);
 
-    CloseImage* Image2;
-    std::array<QLabel*, 7> counts;    // Label3, Label01 ... Label06
-    std::array<QLineEdit*, 9> fields; // Text9 ... Text17
-    QLineEdit* Text17;
-    QPushButton* Command24;
+    CloseImage* closeButton;
+    std::array<QLabel*, 7> countLabels;         // the total, then one per kind
+    std::array<QLineEdit*, 9> descriptorBoxes;  // the grid descriptor, top to bottom
+    QLineEdit* sizeLimitBox;                    // the last of them, the one that is saved
+    QPushButton* saveButton;
 };
 
 // `value` as the window shows a float: at most 7 significant digits, the

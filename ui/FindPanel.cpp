@@ -16,17 +16,19 @@ namespace {
 
 using layout::CollisionKind;
 
+// Where one kind's result list, its caption and its two buttons stand, and
+// their object names.
 struct ListPlace {
     CollisionKind kind;
-    const char* list;
+    const char* listName;
     int listLeft, listTop;
-    const char* caption;
+    const char* captionName;
     int captionLeft, captionTop;
     const char* captionText;
     bool centred;
-    const char* remove;
-    int removeLeft, removeTop;
-    const char* undo;
+    const char* deleteName;
+    int deleteLeft, deleteTop;
+    const char* undoName;
     int undoLeft, undoTop;
 };
 
@@ -62,17 +64,17 @@ FindPanel::FindPanel(QWidget* parent) : QWidget(parent) {
     auto* bar = new TitleBar(this, {QStringLiteral("Label90"), QStringLiteral("Finding collisions"), 120, 30,
                                     9.75, colours::kTitleBar, QStringLiteral("Image4"), 5640, 75,
                                     QStringLiteral("Close")});
-    Image4 = bar->closeImage();
+    closeButton = bar->closeImage();
 
     MakeOutline(this, Twips(120, 480, 5775, 4335));
     for (const ListPlace& place : kListPlaces) {
         const QString captionText = QString::fromUtf8(place.captionText);
-        QLabel* caption = MakeLabel(this, QString::fromLatin1(place.caption), captionText, place.captionLeft,
+        QLabel* caption = MakeLabel(this, QString::fromLatin1(place.captionName), captionText, place.captionLeft,
                                     place.captionTop, colours::kResultCaption);
         if (place.centred) caption->setAlignment(Qt::AlignHCenter);
 
         auto* list = new QListWidget(this);
-        list->setObjectName(QString::fromLatin1(place.list));
+        list->setObjectName(QString::fromLatin1(place.listName));
         list->setGeometry(Twips(place.listLeft, place.listTop, kListWidth, kListHeight));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         QPalette palette = list->palette();
@@ -81,22 +83,22 @@ FindPanel::FindPanel(QWidget* parent) : QWidget(parent) {
 
         ResultListControls& controls = lists_[layout::Index(place.kind)];
         controls.list = list;
-        controls.remove = MakeButton(this, QString::fromLatin1(place.remove), QStringLiteral("0!"),
-                                     Twips(place.removeLeft, place.removeTop, kButtonSize, kButtonSize),
-                                     colours::kDeleteButton, QStringLiteral("Delete collision"));
-        controls.undo = MakeButton(this, QString::fromLatin1(place.undo), QStringLiteral("<<"),
-                                   Twips(place.undoLeft, place.undoTop, kButtonSize, kButtonSize),
-                                   colours::kUndoButton, QStringLiteral("Undo delete"));
+        controls.deleteButton = MakeButton(this, QString::fromLatin1(place.deleteName), QStringLiteral("0!"),
+                                           Twips(place.deleteLeft, place.deleteTop, kButtonSize, kButtonSize),
+                                           colours::kDeleteButton, QStringLiteral("Delete collision"));
+        controls.undoButton = MakeButton(this, QString::fromLatin1(place.undoName), QStringLiteral("<<"),
+                                         Twips(place.undoLeft, place.undoTop, kButtonSize, kButtonSize),
+                                         colours::kUndoButton, QStringLiteral("Undo delete"));
     }
 
     MakeOutline(this, Twips(120, 4920, 5775, 615));
     MakeLabel(this, QStringLiteral("Label95"), QStringLiteral("X"), 360, 5070, Qt::black);
-    xxxx = MakeTextBox(this, QStringLiteral("xxxx"), Twips(600, 5040, 1095, 300), QStringLiteral("0"));
+    pointX = MakeTextBox(this, QStringLiteral("xxxx"), Twips(600, 5040, 1095, 300), QStringLiteral("0"));
     MakeLabel(this, QStringLiteral("Label96"), QStringLiteral("Z"), 2040, 5070, Qt::black);
-    zzzz = MakeTextBox(this, QStringLiteral("zzzz"), Twips(2280, 5040, 1095, 300), QStringLiteral("0"));
-    Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Find"), Twips(3600, 5040, 2175, 375),
-                          colours::kFindButton);
-    Command1->setFont(WindowFont(9.75));
+    pointZ = MakeTextBox(this, QStringLiteral("zzzz"), Twips(2280, 5040, 1095, 300), QStringLiteral("0"));
+    findButton = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Find"), Twips(3600, 5040, 2175, 375),
+                            colours::kFindButton);
+    findButton->setFont(WindowFont(9.75));
     hide();
 }
 

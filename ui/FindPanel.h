@@ -16,25 +16,28 @@ class CloseImage;
 // The controls that belong to one kind's result list.
 struct ResultListControls {
     QListWidget* list;
-    QPushButton* remove;  // "Delete collision"
-    QPushButton* undo;    // "Undo delete"
+    QPushButton* deleteButton;  // "Delete collision"
+    QPushButton* undoButton;    // "Undo delete"
 };
 
-// The find panel `Frame6`: six result lists with their delete and undo
-// buttons, the X and Z boxes and the "Find" button.
+// The find panel: six result lists with their delete and undo buttons, the X
+// and Z boxes and the "Find" button. The panel and its widgets carry the
+// layout's names as object names (`Frame6`, `kkx` ... `kk84`, `Command10`,
+// `xxxx`, `zzzz`, `Command1` ...).
 class FindPanel : public QWidget {
     Q_OBJECT
 public:
     explicit FindPanel(QWidget* parent);
 
+    // The list and buttons of `kind`'s result list.
     const ResultListControls& controls(layout::CollisionKind kind) const {
         return lists_[layout::Index(kind)];
     }
 
-    CloseImage* Image4;
-    QLineEdit* xxxx;
-    QLineEdit* zzzz;
-    QPushButton* Command1;
+    CloseImage* closeButton;
+    QLineEdit* pointX;
+    QLineEdit* pointZ;
+    QPushButton* findButton;
 
 private:
     std::array<ResultListControls, layout::kKindCount> lists_{};  // by CollisionKind

@@ -34,16 +34,16 @@ MainWindow::MainWindow(UserDialogs* dialogs, FileSystem* fs, QWidget* parent)
     }
     setObjectName(QStringLiteral("Form1"));
     setFont(WindowFont());
-    BuildRegions();
-    BuildMenus();
-    Form_Load();
+    buildRegions();
+    buildMenus();
+    setUpStartState();
     // The layout is fixed: the client area keeps its size under the menu bar.
     setFixedSize(sizeHint());
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::BuildRegions() {
+void MainWindow::buildRegions() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(Px(9375), Px(6420));
@@ -51,80 +51,83 @@ void MainWindow::BuildRegions() {
     setCentralWidget(client);
 
     // Created in stacking order, lowest first.
-    QWidget* frame1 = MakePanel(client, QStringLiteral("Frame1"), Twips(50, -50, 3015, 6015), colours::kWindow);
-    List1_ = new QListView(frame1);
-    List1_->setObjectName(QStringLiteral("List1"));
-    List1_->setGeometry(Twips(120, 240, 2775, 5490));
-    List1_->setUniformItemSizes(true);
-    List1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QPalette palette = List1_->palette();
+    QWidget* objectListRegion =
+        MakePanel(client, QStringLiteral("Frame1"), Twips(50, -50, 3015, 6015), colours::kWindow);
+    objectList_ = new QListView(objectListRegion);
+    objectList_->setObjectName(QStringLiteral("List1"));
+    objectList_->setGeometry(Twips(120, 240, 2775, 5490));
+    objectList_->setUniformItemSizes(true);
+    objectList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    objectList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette palette = objectList_->palette();
     palette.setColor(QPalette::Base, colours::kPanel);
     palette.setColor(QPalette::Text, colours::kText);
-    List1_->setPalette(palette);
-    names_ = new ObjectListModel(this);
-    List1_->setModel(names_);
+    objectList_->setPalette(palette);
+    objectNames_ = new ObjectListModel(this);
+    objectList_->setModel(objectNames_);
 
-    QWidget* frame4 = MakePanel(client, QStringLiteral("Frame4"), Twips(50, 5900, 9310, 495), colours::kWindow);
-    LabelP_ = MakeLabel(frame4, QStringLiteral("LabelP"), {}, Twips(105, 195, 9135, 255), colours::kText);
+    QWidget* statusStrip = MakePanel(client, QStringLiteral("Frame4"), Twips(50, 5900, 9310, 495), colours::kWindow);
+    pathLabel_ = MakeLabel(statusStrip, QStringLiteral("LabelP"), {}, Twips(105, 195, 9135, 255), colours::kText);
 
-    QWidget* frame3 = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
-    Frame6_ = new FindPanel(frame3);
-    frkub_ = new CubePanel(frame3);
-    pro_ = new AboutPanel(client);
-    Frame01_ = new FileInfoPanel(client);
+    QWidget* workArea = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
+    findPanel_ = new FindPanel(workArea);
+    cubePanel_ = new CubePanel(workArea);
+    aboutPanel_ = new AboutPanel(client);
+    fileInfoPanel_ = new FileInfoPanel(client);
 
-    connect(pro_->Image3, &CloseImage::clicked, this, &MainWindow::Image3_Click);
-    connect(Frame6_->Image4, &CloseImage::clicked, this, &MainWindow::Image4_Click);
-    connect(frkub_->Image6, &CloseImage::clicked, this, &MainWindow::Image6_Click);
-    connect(Frame01_->Image2, &CloseImage::clicked, this, &MainWindow::Image2_Click);
-    connect(Frame6_->Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-    connect(Frame01_->Command24, &QPushButton::clicked, this, &MainWindow::Command24_Click);
-    connect(frkub_->Command34, &QPushButton::clicked, this, &MainWindow::Command34_Click);
+    connect(aboutPanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeAboutPanel);
+    connect(findPanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeFindPanel);
+    connect(cubePanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeCubePanel);
+    connect(fileInfoPanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeFileInfoPanel);
+    connect(findPanel_->findButton, &QPushButton::clicked, this, &MainWindow::findAtTypedPoint);
+    connect(fileInfoPanel_->saveButton, &QPushButton::clicked, this, &MainWindow::saveSizeLimit);
+    connect(cubePanel_->createButton, &QPushButton::clicked, this, &MainWindow::insertCube);
     for (const auto& kind : layout::kKinds) {
-        const ResultListControls& controls = Frame6_->controls(kind.kind);
+        const ResultListControls& controls = findPanel_->controls(kind.kind);
         const layout::CollisionKind k = kind.kind;
-        connect(controls.remove, &QPushButton::clicked, this, [this, k] { ClipButton_Click(k, ClipAction::Delete); });
-        connect(controls.undo, &QPushButton::clicked, this, [this, k] { ClipButton_Click(k, ClipAction::Restore); });
+        connect(controls.deleteButton, &QPushButton::clicked, this,
+                [this, k] { applyClipAction(k, ClipAction::Delete); });
+        connect(controls.undoButton, &QPushButton::clicked, this,
+                [this, k] { applyClipAction(k, ClipAction::Restore); });
     }
 }
 
-void MainWindow::BuildMenus() {
-    opentree_ = menuBar()->addMenu(QStringLiteral("File"));
-    opentree_->setObjectName(QStringLiteral("opentree"));
-    tree_ = opentree_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::tree_Click);
-    tree_->setObjectName(QStringLiteral("tree"));
-    fileInfo_ = opentree_->addAction(QStringLiteral("File information"), this, &MainWindow::ShowFileInfoPanel);
-    fileInfo_->setObjectName(QStringLiteral("fileinfo"));
-    fileInfo_->setEnabled(false);
+void MainWindow::buildMenus() {
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
+    fileMenu_->setObjectName(QStringLiteral("opentree"));
+    openAction_ = fileMenu_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::openFile);
+    openAction_->setObjectName(QStringLiteral("tree"));
+    fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
+    fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));
+    fileInfoAction_->setEnabled(false);
 
-    f_ = menuBar()->addMenu(QStringLiteral("Find"));
-    f_->setObjectName(QStringLiteral("f"));
-    poiskk_ = f_->addAction(QStringLiteral("Finding collisions"), this, &MainWindow::poiskk_Click);
-    poiskk_->setObjectName(QStringLiteral("poiskk"));
-    gridMapAction_ = f_->addAction(QStringLiteral("Grid map"), this, &MainWindow::gridMap_Click);
+    findMenu_ = menuBar()->addMenu(QStringLiteral("Find"));
+    findMenu_->setObjectName(QStringLiteral("f"));
+    findAction_ = findMenu_->addAction(QStringLiteral("Finding collisions"), this, &MainWindow::showFindPanel);
+    findAction_->setObjectName(QStringLiteral("poiskk"));
+    gridMapAction_ = findMenu_->addAction(QStringLiteral("Grid map"), this, &MainWindow::showGridMap);
     gridMapAction_->setObjectName(QStringLiteral("gridmap"));
 
-    newf_ = menuBar()->addMenu(QStringLiteral("Create"));
-    newf_->setObjectName(QStringLiteral("newf"));
-    kubp_ = newf_->addAction(QStringLiteral("Simple cube"), this, &MainWindow::kubp_Click);
-    kubp_->setObjectName(QStringLiteral("kubp"));
+    createMenu_ = menuBar()->addMenu(QStringLiteral("Create"));
+    createMenu_->setObjectName(QStringLiteral("newf"));
+    cubeAction_ = createMenu_->addAction(QStringLiteral("Simple cube"), this, &MainWindow::showCubePanel);
+    cubeAction_->setObjectName(QStringLiteral("kubp"));
 
     // The top-level entry is itself the command.
-    avt_ = menuBar()->addAction(QStringLiteral("About..."), this, &MainWindow::avt_Click);
-    avt_->setObjectName(QStringLiteral("avt"));
+    aboutAction_ = menuBar()->addAction(QStringLiteral("About..."), this, &MainWindow::showAboutPanel);
+    aboutAction_->setObjectName(QStringLiteral("avt"));
 }
 
-void MainWindow::Form_Load() {
-    newf_->menuAction()->setEnabled(false);
-    f_->menuAction()->setEnabled(false);
-    pro_->Label70->setText(QStringLiteral("Programming: Velkar developers"));
-    pro_->Label71->setText(QStringLiteral("tree.klz decoding: Velkar developers"));
-    pro_->Label72->setText(QStringLiteral("September, 2006 y."));
+void MainWindow::setUpStartState() {
+    createMenu_->menuAction()->setEnabled(false);
+    findMenu_->menuAction()->setEnabled(false);
+    aboutPanel_->programmingCredit->setText(QStringLiteral("Programming: Velkar developers"));
+    aboutPanel_->decodingCredit->setText(QStringLiteral("tree.klz decoding: Velkar developers"));
+    aboutPanel_->dateLine->setText(QStringLiteral("September, 2006 y."));
     setWindowTitle(QStringLiteral("Velkar - lite 1.0 - english version"));
     BuildCellRecordSizeTable();
-    frkub_->svoystvo->addItems(SurfaceMaterialNames());
-    frkub_->svoystvo->setCurrentIndex(-1);
+    cubePanel_->materialBox->addItems(SurfaceMaterialNames());
+    cubePanel_->materialBox->setCurrentIndex(-1);
 }
 
 std::optional<std::int32_t> MainWindow::lastSearchCell() const {
@@ -132,57 +135,59 @@ std::optional<std::int32_t> MainWindow::lastSearchCell() const {
     return search_.Cell;
 }
 
-void MainWindow::poiskk_Click() {
-    ShowFindPanelWithoutReset();
-    ResetFindPanel();
+void MainWindow::showFindPanel() {
+    showFindPanelWithoutReset();
+    resetFindPanel();
 }
 
-void MainWindow::ShowFindPanelWithoutReset() {
-    Frame6_->show();
-    Frame01_->hide();
-    pro_->hide();
+void MainWindow::showFindPanelWithoutReset() {
+    findPanel_->show();
+    fileInfoPanel_->hide();
+    aboutPanel_->hide();
 }
 
-void MainWindow::kubp_Click() {
-    frkub_->show();
-    for (QLineEdit* box : {frkub_->kub_x, frkub_->kub_y, frkub_->kub_z, frkub_->kub_l, frkub_->kub_b, frkub_->kub_h})
+void MainWindow::showCubePanel() {
+    cubePanel_->show();
+    const CubePanel& panel = *cubePanel_;
+    for (QLineEdit* box :
+         {panel.centreX, panel.centreY, panel.centreZ, panel.lengthBox, panel.widthBox, panel.heightBox})
         box->setText(QStringLiteral("0"));
-    frkub_->imyat->clear();
+    cubePanel_->nameBox->clear();
 }
 
-void MainWindow::avt_Click() {
-    pro_->show();
-    Frame01_->hide();
-    Frame6_->hide();
-    ResetFindPanel();
+void MainWindow::showAboutPanel() {
+    aboutPanel_->show();
+    fileInfoPanel_->hide();
+    findPanel_->hide();
+    resetFindPanel();
 }
 
-void MainWindow::ShowFileInfoPanel() {
-    Frame01_->show();
-    Frame01_->raise();
-    pro_->hide();
-    Frame6_->hide();
-    ResetFindPanel();
+void MainWindow::showFileInfoPanel() {
+    fileInfoPanel_->show();
+    fileInfoPanel_->raise();
+    aboutPanel_->hide();
+    findPanel_->hide();
+    resetFindPanel();
 }
 
-void MainWindow::Image2_Click() { Frame01_->hide(); }
+void MainWindow::closeFileInfoPanel() { fileInfoPanel_->hide(); }
 
-void MainWindow::Image3_Click() { pro_->hide(); }
+void MainWindow::closeAboutPanel() { aboutPanel_->hide(); }
 
-void MainWindow::Image4_Click() {
-    Frame6_->hide();
-    ResetFindPanel();
+void MainWindow::closeFindPanel() {
+    findPanel_->hide();
+    resetFindPanel();
 }
 
-void MainWindow::Image6_Click() { frkub_->hide(); }
+void MainWindow::closeCubePanel() { cubePanel_->hide(); }
 
-void MainWindow::ResetFindPanel() {
+void MainWindow::resetFindPanel() {
     for (const layout::CollisionKind kind : {layout::CollisionKind::Mesh4ds, layout::CollisionKind::RotationalCube,
                                              layout::CollisionKind::Cube, layout::CollisionKind::Sphere,
                                              layout::CollisionKind::Plane, layout::CollisionKind::Cylinder})
-        Frame6_->controls(kind).list->clear();
-    Frame6_->xxxx->setText(QStringLiteral("0"));
-    Frame6_->zzzz->setText(QStringLiteral("0"));
+        findPanel_->controls(kind).list->clear();
+    findPanel_->pointX->setText(QStringLiteral("0"));
+    findPanel_->pointZ->setText(QStringLiteral("0"));
     // With the lists empty no entry reaches the last results any more.
     search_ = SearchResult{};
     searched_ = false;

@@ -27,9 +27,11 @@ class UserDialogs;
 // What a result list's button does to the selected entry's record.
 enum class ClipAction { Delete, Restore };
 
-// The editor's one window, `Form1`: the object list, the status line, the
-// menus and the four panels, and every command they run. It owns the open
-// file's state and the last search's results.
+// The editor's one window: the object list, the status line, the menus and
+// the four panels, and every command they run. It owns the open file's state
+// and the last search's results. The window, its regions and its menus carry
+// the layout's names as object names (`Form1`, `List1`, `LabelP`, `opentree`,
+// `tree`, `poiskk`, `kubp`, `avt` ...).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,36 +59,44 @@ signals:
 
 public slots:
     // Menu commands.
-    void tree_Click();
-    void poiskk_Click();
+    // "Open tree.klz": asks for a file and loads it; a refused file leaves the open one current.
+    void openFile();
+    // "Finding collisions": shows the find panel, emptied.
+    void showFindPanel();
     // "Grid map": shows the map window beside this one, following the open file.
-    void gridMap_Click();
-    void kubp_Click();
-    void avt_Click();
-    void ShowFileInfoPanel();
-    // Close images.
-    void Image2_Click();
-    void Image3_Click();
-    void Image4_Click();
-    void Image6_Click();
+    void showGridMap();
+    // "Simple cube": shows the cube panel with its inputs reset, the material kept.
+    void showCubePanel();
+    // "About...": shows the About panel.
+    void showAboutPanel();
+    // "File information": shows the file information panel.
+    void showFileInfoPanel();
+    // The panels' close images.
+    void closeFileInfoPanel();
+    void closeAboutPanel();
+    void closeFindPanel();  // also empties it
+    void closeCubePanel();
     // Buttons inside the panels.
-    void Command1_Click();
-    void Command24_Click();
-    void Command34_Click();
+    // "Find": searches at the point typed into the find panel.
+    void findAtTypedPoint();
+    // "Сохранить": writes the typed size limit into the file.
+    void saveSizeLimit();
+    // "CREATE CUBE": inserts the cube described by the cube panel.
+    void insertCube();
     // The twelve "Delete collision" / "Undo delete" buttons, by their list's kind.
-    void ClipButton_Click(layout::CollisionKind kind, ClipAction action);
+    void applyClipAction(layout::CollisionKind kind, ClipAction action);
 
 private:
-    void BuildRegions();
-    void BuildMenus();
-    void Form_Load();
-    void ResetFindPanel();
-    void ShowFindPanelWithoutReset();
+    void buildRegions();
+    void buildMenus();
+    void setUpStartState();
+    void resetFindPanel();
+    void showFindPanelWithoutReset();
     // Makes `loaded` the open file and refreshes every display of it.
-    void TakeLoadedFile(std::unique_ptr<CollisionFile> loaded);
-    void SelectLastObject();
-    void ShowSearchResult();
-    void TellSearchOmissions();
+    void takeLoadedFile(std::unique_ptr<CollisionFile> loaded);
+    void selectLastObject();
+    void showSearchResult();
+    void tellSearchOmissions();
 
     UserDialogs* dialogs_;
     std::unique_ptr<UserDialogs> ownDialogs_;
@@ -96,23 +106,23 @@ private:
     SearchResult search_;
     bool searched_ = false;
 
-    QMenu* opentree_;
-    QMenu* f_;
-    QMenu* newf_;
-    QAction* tree_;
-    QAction* fileInfo_;
-    QAction* poiskk_;
+    QMenu* fileMenu_;
+    QMenu* findMenu_;
+    QMenu* createMenu_;
+    QAction* openAction_;
+    QAction* fileInfoAction_;
+    QAction* findAction_;
     QAction* gridMapAction_;
-    QAction* kubp_;
-    QAction* avt_;
+    QAction* cubeAction_;
+    QAction* aboutAction_;
 
-    QListView* List1_;
-    ObjectListModel* names_;
-    QLabel* LabelP_;
-    AboutPanel* pro_;
-    FindPanel* Frame6_;
-    CubePanel* frkub_;
-    FileInfoPanel* Frame01_;
+    QListView* objectList_;
+    ObjectListModel* objectNames_;
+    QLabel* pathLabel_;
+    AboutPanel* aboutPanel_;
+    FindPanel* findPanel_;
+    CubePanel* cubePanel_;
+    FileInfoPanel* fileInfoPanel_;
     GridMapWindow* gridMap_ = nullptr;
 };
 

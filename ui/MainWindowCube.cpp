@@ -59,25 +59,25 @@ QString FailureText(const CollisionFile& file, const std::exception& e, FileSyst
 
 } // namespace
 
-void MainWindow::Command34_Click() {
+void MainWindow::insertCube() {
     if (!file_) return;
-    CubePanel& panel = *frkub_;
-    panel.ProgressBar1->setValue(0);
+    CubePanel& panel = *cubePanel_;
+    panel.progressBar->setValue(0);
 
     CubeInput input;
     // Read in this order after the separators are normalised; checked in the order of the panel.
-    const std::array<NumberBox, 6> numbers{{{panel.kub_x, "X", &input.x},
-                                            {panel.kub_y, "Y", &input.y},
-                                            {panel.kub_z, "Z", &input.z},
-                                            {panel.kub_l, "Length", &input.l},
-                                            {panel.kub_h, "Height", &input.h},
-                                            {panel.kub_b, "Width", &input.b}}};
+    const std::array<NumberBox, 6> numbers{{{panel.centreX, "X", &input.x},
+                                            {panel.centreY, "Y", &input.y},
+                                            {panel.centreZ, "Z", &input.z},
+                                            {panel.lengthBox, "Length", &input.l},
+                                            {panel.heightBox, "Height", &input.h},
+                                            {panel.widthBox, "Width", &input.b}}};
     for (const NumberBox& n : numbers)
         if (n.box->text().isEmpty()) {
             dialogs_->tell(kCubeTitle, QStringLiteral("The %1 box is empty.").arg(QString::fromLatin1(n.caption)));
             return;
         }
-    if (panel.imyat->text().isEmpty()) {
+    if (panel.nameBox->text().isEmpty()) {
         dialogs_->tell(kCubeTitle, QStringLiteral("Type a name for the new cube."));
         return;
     }
@@ -94,7 +94,8 @@ void MainWindow::Command34_Click() {
                                            .arg(kMaxNumberLength));
             return;
         }
-    for (QLineEdit* box : {panel.kub_x, panel.kub_y, panel.kub_z, panel.kub_b, panel.kub_h, panel.kub_l})
+    for (QLineEdit* box :
+         {panel.centreX, panel.centreY, panel.centreZ, panel.widthBox, panel.heightBox, panel.lengthBox})
         box->setText(NormaliseDecimalSeparator(box->text()));
     for (const NumberBox& n : numbers) {
         const std::optional<double> value = ParseDecimal(n.box->text().toStdString(), ',');
@@ -106,7 +107,7 @@ void MainWindow::Command34_Click() {
         *n.value = *value;
     }
     const std::string codePage = DefaultCodePage();
-    const QString name = panel.imyat->text();
+    const QString name = panel.nameBox->text();
     const std::optional<std::string> encoded = EncodeText(name.toStdString(), codePage);
     if (!encoded) {
         dialogs_->tell(kCubeTitle, QStringLiteral("The name cannot be stored: the character \"%1\" has no place "
@@ -117,13 +118,13 @@ void MainWindow::Command34_Click() {
     input.name = *encoded;
     input.material = *material;
 
-    QProgressBar* progress = panel.ProgressBar1;
+    QProgressBar* progress = panel.progressBar;
     const int maximumBefore = progress->maximum();
     InsertOutcome outcome;
     try {
-        outcome = InsertCube(*file_, input, *fs_, [progress](std::int32_t m, std::int32_t M) {
-            if (m == 0) progress->setRange(0, std::max(M, 1));
-            progress->setValue(m);
+        outcome = InsertCube(*file_, input, *fs_, [progress](std::int32_t done, std::int32_t total) {
+            if (done == 0) progress->setRange(0, std::max(total, 1));
+            progress->setValue(done);
         });
     } catch (const std::exception& e) {
         // A failed insertion leaves the bar as it found it: empty.
@@ -133,11 +134,11 @@ void MainWindow::Command34_Click() {
         return;
     }
     // An empty footprint shows as a full bar: the insertion is done.
-    const std::int32_t M = outcome.footprintCells;
-    progress->setRange(0, std::max(M, 1));
-    progress->setValue(std::max(M, 1));
-    TakeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
-    ResetFindPanel();
+    const std::int32_t full = std::max(outcome.footprintCells, 1);
+    progress->setRange(0, full);
+    progress->setValue(full);
+    takeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
+    resetFindPanel();
     emit fileChanged();
 }
 

@@ -15,7 +15,7 @@
 
 namespace velkar::ui {
 
-void MainWindow::tree_Click() {
+void MainWindow::openFile() {
     const std::optional<QString> path = dialogs_->askOpenPath();
     if (!path) return;
     // Loaded whole before anything in the window changes, so a refused file leaves the open one current.
@@ -27,39 +27,39 @@ void MainWindow::tree_Click() {
                        QStringLiteral("%1 could not be opened:\n%2").arg(*path, QString::fromUtf8(e.what())));
         return;
     }
-    LabelP_->setText(*path);
-    TakeLoadedFile(std::move(loaded));
-    newf_->menuAction()->setEnabled(true);
-    f_->menuAction()->setEnabled(true);
-    fileInfo_->setEnabled(true);
-    ResetFindPanel();
+    pathLabel_->setText(*path);
+    takeLoadedFile(std::move(loaded));
+    createMenu_->menuAction()->setEnabled(true);
+    findMenu_->menuAction()->setEnabled(true);
+    fileInfoAction_->setEnabled(true);
+    resetFindPanel();
     emit fileChanged();
 }
 
-void MainWindow::TakeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
+void MainWindow::takeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
     // The model is pointed at the new names before the old file goes away.
-    names_->setNames(&loaded->ObjectNames);
+    objectNames_->setNames(&loaded->ObjectNames);
     file_ = std::move(loaded);
-    Frame01_->showFile(*file_);
-    SelectLastObject();
+    fileInfoPanel_->showFile(*file_);
+    selectLastObject();
 }
 
-void MainWindow::SelectLastObject() {
-    const int rows = names_->rowCount();
+void MainWindow::selectLastObject() {
+    const int rows = objectNames_->rowCount();
     if (rows == 0) return;
-    const QModelIndex last = names_->index(rows - 1);
-    List1_->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
-    List1_->scrollTo(last);
+    const QModelIndex last = objectNames_->index(rows - 1);
+    objectList_->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
+    objectList_->scrollTo(last);
 }
 
-void MainWindow::Command24_Click() {
+void MainWindow::saveSizeLimit() {
     const QString title = QStringLiteral("Save the size limit");
     if (!file_) {
         dialogs_->tell(title, QStringLiteral("No collision file is open."));
         return;
     }
     try {
-        SaveSizeLimit(*file_, Frame01_->Text17->text().toStdString(), *fs_);
+        SaveSizeLimit(*file_, fileInfoPanel_->sizeLimitBox->text().toStdString(), *fs_);
     } catch (const std::exception& e) {
         dialogs_->tell(title, QStringLiteral("The size limit was not saved in %1:\n%2")
                                   .arg(QString::fromStdString(file_->FilePath), QString::fromUtf8(e.what())));

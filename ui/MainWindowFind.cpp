@@ -1,17 +1,15 @@
 // The find panel's commands: the search at a point, and blanking and
 // restoring the records that it listed.
+#include <charconv>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringList>
-
-#include <charconv>
 
 #include "search/ClipEditor.h"
 #include "ui/DecimalText.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
-
-#include <charconv>
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
@@ -19,9 +17,10 @@ namespace {
 
 const QString kFindTitle = QStringLiteral("Find");
 
-QString EntryText(ClipAction mark, int m) {
+// The text of the entry numbered `number`, marked as blanked after a delete.
+QString EntryText(ClipAction mark, int number) {
     return (mark == ClipAction::Delete ? QStringLiteral("(X) Клип.№ ") : QStringLiteral("( ) Клип.№ ")) +
-           QString::number(m);
+           QString::number(number);
 }
 
 QString ListName(layout::CollisionKind kind) { return QStringLiteral("\"%1\"").arg(ResultListCaption(kind)); }
@@ -36,15 +35,15 @@ void MainWindow::findAtPoint(float x, float z) {
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
         return QString::fromLatin1(buffer, static_cast<int>(end - buffer));
     };
-    Frame6_->xxxx->setText(text(x));
-    Frame6_->zzzz->setText(text(z));
-    if (Frame6_->isHidden()) ShowFindPanelWithoutReset();
-    Command1_Click();
+    findPanel_->pointX->setText(text(x));
+    findPanel_->pointZ->setText(text(z));
+    if (findPanel_->isHidden()) showFindPanelWithoutReset();
+    findAtTypedPoint();
 }
 
-void MainWindow::Command1_Click() {
+void MainWindow::findAtTypedPoint() {
     if (!file_) return;
-    const QString xText = Frame6_->xxxx->text(), zText = Frame6_->zzzz->text();
+    const QString xText = findPanel_->pointX->text(), zText = findPanel_->pointZ->text();
     const std::optional<float> x = ReadCoordinate(xText);
     const std::optional<float> z = ReadCoordinate(zText);
     if (!x || !z) {
@@ -53,7 +52,7 @@ void MainWindow::Command1_Click() {
                                        .arg(!x ? QStringLiteral("X") : QStringLiteral("Z"), !x ? xText : zText));
         return;
     }
-    for (const auto& kind : layout::kKinds) Frame6_->controls(kind.kind).list->clear();
+    for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
     search_ = SearchResult{};
     searched_ = false;
     try {
@@ -64,22 +63,22 @@ void MainWindow::Command1_Click() {
         return;
     }
     searched_ = true;
-    ShowSearchResult();
-    TellSearchOmissions();
+    showSearchResult();
+    tellSearchOmissions();
     emit searchDone();
 }
 
-void MainWindow::ShowSearchResult() {
+void MainWindow::showSearchResult() {
     for (const ResultList& results : search_.Lists) {
         QStringList entries;
         entries.reserve(static_cast<qsizetype>(results.Entries.size()));
         for (std::size_t m = 1; m <= results.Entries.size(); ++m)
             entries << EntryText(ClipAction::Restore, static_cast<int>(m));
-        Frame6_->controls(results.Kind).list->addItems(entries);
+        findPanel_->controls(results.Kind).list->addItems(entries);
     }
 }
 
-void MainWindow::TellSearchOmissions() {
+void MainWindow::tellSearchOmissions() {
     QStringList lines;
     for (const ResultList& results : search_.Lists)
         if (results.LeftOut > 0)
@@ -95,30 +94,30 @@ void MainWindow::TellSearchOmissions() {
     if (!lines.isEmpty()) dialogs_->tell(kFindTitle, lines.join(u'\n'));
 }
 
-void MainWindow::ClipButton_Click(layout::CollisionKind kind, ClipAction action) {
+void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) {
     const QString title = action == ClipAction::Delete ? QStringLiteral("Delete collision") : QStringLiteral("Undo delete");
-    QListWidget* list = Frame6_->controls(kind).list;
+    QListWidget* list = findPanel_->controls(kind).list;
     if (!file_ || list->count() == 0) return;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs_->tell(title, QStringLiteral("Select an entry of the %1 list first.").arg(ListName(kind)));
         return;
     }
-    const int p = selected.front().row();
+    const int row = selected.front().row();
     const ResultList& results = search_.Lists[layout::Index(kind)];
     try {
         if (action == ClipAction::Delete)
-            DeleteClip(*file_, results, static_cast<std::size_t>(p), *fs_);
+            DeleteClip(*file_, results, static_cast<std::size_t>(row), *fs_);
         else
-            RestoreClip(*file_, results, static_cast<std::size_t>(p), *fs_);
+            RestoreClip(*file_, results, static_cast<std::size_t>(row), *fs_);
     } catch (const std::exception& e) {
         dialogs_->tell(title, QStringLiteral("Entry %1 of the %2 list was not changed:\n%3")
-                                  .arg(p + 1)
+                                  .arg(row + 1)
                                   .arg(ListName(kind), QString::fromUtf8(e.what())));
         return;
     }
     // The mark follows the record only once the write has succeeded.
-    list->item(p)->setText(EntryText(action, p + 1));
+    list->item(row)->setText(EntryText(action, row + 1));
     emit fileChanged();
 }
 

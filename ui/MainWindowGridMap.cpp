@@ -3,12 +3,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 
 namespace velkar::ui {
 
-void MainWindow::gridMap_Click() {
+void MainWindow::showGridMap() {
     if (!file_) return;
     if (!gridMap_) {
         gridMap_ = new GridMapWindow(this);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "search/CellLocator.h"
-#include "ui/GridMapColourScale.h"
-#include "ui/GridMapCubeIndex.h"
-#include "ui/GridMapGeometry.h"
+#include "ui/gridmap/GridMapColourScale.h"
+#include "ui/gridmap/GridMapCubeIndex.h"
+#include "ui/gridmap/GridMapGeometry.h"
 
 namespace velkar::ui {
 namespace {

@@ -11,8 +11,8 @@
 #include "search/CollisionSearch.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
-#include "ui/GridMapGeometry.h"
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapGeometry.h"
+#include "ui/gridmap/GridMapView.h"
 
 namespace velkar::ui {
 namespace {

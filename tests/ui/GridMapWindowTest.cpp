@@ -10,8 +10,8 @@
 #include "model/CollisionFileLoader.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
-#include "ui/GridMapView.h"
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
 
 namespace velkar::ui {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
-#include "ui/GridMapView.h"
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
@@ -54,7 +54,7 @@ std::string Level() {
 // Opens the level and chooses "Find" > "Grid map", as a user would.
 GridMapWindow& OpenMap(MainWindow& main, OpenOnly& dialogs) {
     dialogs.path = QString::fromStdString(Level());
-    main.tree_Click();
+    main.openFile();
     main.findChild<QAction*>("gridmap")->trigger();
     return *main.gridMap();
 }
@@ -107,7 +107,7 @@ TEST_F(GridMapWiringTest, AClickSearchesAsTypingThePointDoes) {
             box(name)->clear();
             QTest::keyClicks(box(name), text);
         }
-        main.Command1_Click();
+        main.findAtTypedPoint();
         EXPECT_EQ(main.lastSearchCell(), k);
         EXPECT_EQ(lists(), clicked) << "cell " << k;
     }

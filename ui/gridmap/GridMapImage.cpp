@@ -1,4 +1,4 @@
-#include "ui/GridMapImage.h"
+#include "ui/gridmap/GridMapImage.h"
 
 #include <algorithm>
 #include <vector>

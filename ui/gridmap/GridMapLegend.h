@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "ui/GridMapColourScale.h"
+#include "ui/gridmap/GridMapColourScale.h"
 
 namespace velkar::ui {
 

@@ -11,10 +11,10 @@
 
 #include "model/CollisionFile.h"
 #include "model/CubeRecords.h"
-#include "ui/GridMapColourScale.h"
-#include "ui/GridMapCubeIndex.h"
-#include "ui/GridMapGeometry.h"
-#include "ui/GridMapImage.h"
+#include "ui/gridmap/GridMapColourScale.h"
+#include "ui/gridmap/GridMapCubeIndex.h"
+#include "ui/gridmap/GridMapGeometry.h"
+#include "ui/gridmap/GridMapImage.h"
 
 class QPainter;
 

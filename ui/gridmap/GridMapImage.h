@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/CollisionFile.h"
-#include "ui/GridMapColourScale.h"
+#include "ui/gridmap/GridMapColourScale.h"
 
 namespace velkar::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapView.h"
 
 #include <QApplication>
 #include <QLocale>

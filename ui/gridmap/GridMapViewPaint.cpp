@@ -1,6 +1,6 @@
 // The drawing of the grid map: shading, cell borders, cube outlines, the
 // searched cell and the clip area's corners, in that order.
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapView.h"
 
 #include <QPainter>
 

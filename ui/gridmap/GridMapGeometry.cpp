@@ -1,4 +1,4 @@
-#include "ui/GridMapGeometry.h"
+#include "ui/gridmap/GridMapGeometry.h"
 
 #include <algorithm>
 #include <cmath>

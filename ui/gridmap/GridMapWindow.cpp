@@ -1,4 +1,4 @@
-#include "ui/GridMapWindow.h"
+#include "ui/gridmap/GridMapWindow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "model/FormatError.h"
-#include "ui/GridMapGeometry.h"
-#include "ui/GridMapLegend.h"
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapGeometry.h"
+#include "ui/gridmap/GridMapLegend.h"
+#include "ui/gridmap/GridMapView.h"
 
 namespace velkar::ui {
 

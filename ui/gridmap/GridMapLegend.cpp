@@ -1,10 +1,10 @@
-#include "ui/GridMapLegend.h"
+#include "ui/gridmap/GridMapLegend.h"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "ui/GridMapView.h"
+#include "ui/gridmap/GridMapView.h"
 
 namespace velkar::ui {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "model/CubeRecords.h"
-#include "ui/GridMapGeometry.h"
+#include "ui/gridmap/GridMapGeometry.h"
 
 namespace velkar::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/GridMapCubeIndex.h"
+#include "ui/gridmap/GridMapCubeIndex.h"
 
 #include <algorithm>
 #include <cmath>

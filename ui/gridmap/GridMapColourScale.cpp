@@ -1,4 +1,4 @@
-#include "ui/GridMapColourScale.h"
+#include "ui/gridmap/GridMapColourScale.h"
 
 #include <algorithm>
 #include <array>
