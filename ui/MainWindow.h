@@ -40,6 +40,9 @@ public:
     // Puts x and z into the find panel's boxes, shows the panel if it is
     // hidden (without emptying it afterwards) and runs the search.
     void findAtPoint(float x, float z);
+    // Opens `path` as "Open tree.klz" does once its dialog answered; a refused
+    // file is told through the dialogs and changes nothing in the window.
+    void openFile(const QString& path);
 
     // The open file's state; null before the first successful open.
     const CollisionFile* collisionFile() const { return file_.get(); }
