@@ -51,7 +51,7 @@ void BM_OpenMillionObjectFile(benchmark::State& state) {
     window.show();
     auto* list = window.findChild<QListView*>(QStringLiteral("List1"));
     for (auto _ : state) {
-        window.openFile();
+        window.openFileFromDialog();
         list->repaint();
     }
     state.counters["objects"] = list->model()->rowCount();

@@ -95,7 +95,7 @@ void MainWindow::buildRegions() {
 void MainWindow::buildMenus() {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
     fileMenu_->setObjectName(QStringLiteral("opentree"));
-    openAction_ = fileMenu_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::openFile);
+    openAction_ = fileMenu_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::openFileFromDialog);
     openAction_->setObjectName(QStringLiteral("tree"));
     fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
     fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));

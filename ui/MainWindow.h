@@ -42,6 +42,9 @@ public:
     // Puts x and z into the find panel's boxes, shows the panel if it is
     // hidden (without emptying it afterwards) and runs the search.
     void findAtPoint(float x, float z);
+    // Opens `path` as "Open tree.klz" does once its dialog answered; a refused
+    // file is told through the dialogs and changes nothing in the window.
+    void openFile(const QString& path);
 
     // The open file's state; null before the first successful open.
     const CollisionFile* collisionFile() const { return file_.get(); }
@@ -60,7 +63,7 @@ signals:
 public slots:
     // Menu commands.
     // "Open tree.klz": asks for a file and loads it; a refused file leaves the open one current.
-    void openFile();
+    void openFileFromDialog();
     // "Finding collisions": shows the find panel, emptied.
     void showFindPanel();
     // "Grid map": shows the map window beside this one, following the open file.

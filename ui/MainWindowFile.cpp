@@ -15,19 +15,22 @@
 
 namespace velkar::ui {
 
-void MainWindow::openFile() {
+void MainWindow::openFileFromDialog() {
     const std::optional<QString> path = dialogs_->askOpenPath();
-    if (!path) return;
+    if (path) openFile(*path);
+}
+
+void MainWindow::openFile(const QString& path) {
     // Loaded whole before anything in the window changes, so a refused file leaves the open one current.
     std::unique_ptr<CollisionFile> loaded;
     try {
-        loaded = std::make_unique<CollisionFile>(LoadCollisionFile(QFile::encodeName(*path).toStdString(), *fs_));
+        loaded = std::make_unique<CollisionFile>(LoadCollisionFile(QFile::encodeName(path).toStdString(), *fs_));
     } catch (const std::exception& e) {
         dialogs_->tell(QStringLiteral("Open tree.klz"),
-                       QStringLiteral("%1 could not be opened:\n%2").arg(*path, QString::fromUtf8(e.what())));
+                       QStringLiteral("%1 could not be opened:\n%2").arg(path, QString::fromUtf8(e.what())));
         return;
     }
-    pathLabel_->setText(*path);
+    pathLabel_->setText(path);
     takeLoadedFile(std::move(loaded));
     createMenu_->menuAction()->setEnabled(true);
     findMenu_->menuAction()->setEnabled(true);

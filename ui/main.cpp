@@ -1,10 +1,26 @@
 #include <QApplication>
 
+#include "ui/AppIcon.h"
+#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 
 int main(int argc, char* argv[]) {
+    using namespace velkar::ui;
+    // Help and version are answered before the toolkit starts, so they need no display.
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+    CommandLine line = ParseCommandLine(rawArgs);
+    if (line.exitCode == 0) return FinishCommandLine(line);
+
     QApplication app(argc, argv);
-    velkar::ui::MainWindow window;
+    // Read again without Qt's own options (-platform, -style, ...), which QApplication took out.
+    line = ParseCommandLine(QApplication::arguments());
+    if (line.exitCode) return FinishCommandLine(line);
+    QApplication::setApplicationVersion(QStringLiteral(VELKAR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velkar"));
+    QApplication::setWindowIcon(AppIcon());
+    MainWindow window;
     window.show();
+    if (line.file) window.openFile(*line.file);
     return app.exec();
 }

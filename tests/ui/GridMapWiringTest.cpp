@@ -54,7 +54,7 @@ std::string Level() {
 // Opens the level and chooses "Find" > "Grid map", as a user would.
 GridMapWindow& OpenMap(MainWindow& main, OpenOnly& dialogs) {
     dialogs.path = QString::fromStdString(Level());
-    main.openFile();
+    main.openFileFromDialog();
     main.findChild<QAction*>("gridmap")->trigger();
     return *main.gridMap();
 }
