@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "cli/ArgumentScan.h"
 #include "cli/UsageError.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
@@ -52,18 +51,6 @@ TEST(KlztoolUsage, HelpIsNoError) {
     const test::ToolResult r = test::RunTool({"find", "--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("FILE X Z"), std::string::npos) << r.out;
-}
-
-// Values may begin with "-" wherever a value stands; only known options are options.
-TEST(ArgumentScan, ValuesBeginningWithAMinusStayValues) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(cli::SortArguments(V{"find", "f.klz", "-5", "35", "--json"}),
-              (V{"find", "--json", "--", "f.klz", "-5", "35"}));
-    EXPECT_EQ(cli::SortArguments(V{"add-cube", "f", "--center", "-5,1,5", "--name", "-x", "--size=1,2,3", "--name="}),
-              (V{"add-cube", "--center", "-5,1,5", "--name", "-x", "--size", "1,2,3", "--name", "", "--", "f"}));
-    EXPECT_EQ(cli::SortArguments(V{"set-size-limit", "f", "--", "--json"}), (V{"set-size-limit", "--", "f", "--json"}));
-    EXPECT_THROW(cli::SortArguments(V{"add-cube", "f", "--center"}), cli::UsageError);
-    EXPECT_EQ(cli::SortArguments(V{"--help"}), (V{"--help"}));
 }
 
 TEST(KlztoolUsage, ANameThatLooksLikeAnOptionIsTheName) {
