@@ -184,15 +184,24 @@ bool IsNumber(const std::string& text) {
     return !text.empty() && end == text.c_str() + text.size();
 }
 
-// CLI11 takes "-.5" for an option. Written "-0.5" it is a value, as "-5"
-// already is; the value of an option is left as typed.
-void RewriteLeadingPointNumbers(const CLI::App& app, std::vector<std::string>& args) {
+// The two forms CLI11 misreads, rewritten before it sees them: it takes
+// "-.5" for an option (written "-0.5" it is a value, as "-5" already is;
+// the value of an option is left as typed), and "--name=" for an option
+// that takes the next argument as its value (split as "--name" "" it is the
+// empty value that was typed).
+void RewriteForCli11(const CLI::App& app, std::vector<std::string>& args) {
     if (args.empty()) return;
     const CLI::App* command = nullptr;
     for (const CLI::App* c : app.get_subcommands({}))
         if (c->get_name() == args[0]) command = c;
     if (!command) return;
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i].size() > 3 && args[i].rfind("--", 0) == 0 && args[i].back() == '=') {
+            args[i].pop_back();
+            args.insert(args.begin() + static_cast<long>(i) + 1, "");
+            ++i;
+            continue;
+        }
         if (args[i].rfind("-.", 0) != 0 || !IsNumber(args[i])) continue;
         const CLI::Option* previous = command->get_option_no_throw(args[i - 1]);
         if (previous && previous->get_type_size() != 0) continue;
@@ -235,7 +244,7 @@ int Run(int argc, char** argv) {
         return Usage("unknown option \"" + args[0] + "\"");
     if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
         return Usage("unknown command \"" + args[0] + "\"");
-    RewriteLeadingPointNumbers(app, args);
+    RewriteForCli11(app, args);
     std::reverse(args.begin(), args.end());  // CLI11 takes its arguments back to front
     try {
         app.parse(args);

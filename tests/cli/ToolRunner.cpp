@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <stdexcept>
 
 namespace velkar::test {
@@ -76,6 +77,16 @@ ToolResult RunTool(const std::vector<std::string>& args,
 nlohmann::ordered_json JsonOf(const ToolResult& result) {
     if (result.exitCode != 0) throw std::runtime_error("klztool failed: " + result.err);
     return nlohmann::ordered_json::parse(result.out);
+}
+
+nlohmann::ordered_json JsonBody(const ToolResult& result) {
+    nlohmann::ordered_json json = JsonOf(result);
+    if (json.size() < 2 || json.begin().key() != "format" || json["format"] != 1 ||
+        std::next(json.begin()).key() != "file")
+        throw std::runtime_error("no \"format\": 1 and \"file\" first in " + result.out);
+    json.erase("format");
+    json.erase("file");
+    return json;
 }
 
 } // namespace velkar::test

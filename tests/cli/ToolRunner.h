@@ -22,4 +22,8 @@ ToolResult RunTool(const std::vector<std::string>& args,
 // stdout of a run that must succeed, parsed as JSON (keys in their order).
 nlohmann::ordered_json JsonOf(const ToolResult& result);
 
+// JsonOf without the "format" and "file" keys that every object about a file
+// begins with; throws when they are not there as the first two keys.
+nlohmann::ordered_json JsonBody(const ToolResult& result);
+
 } // namespace velkar::test

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"MissingZ", {"find", kFile, "1"}},
                     UsageCase{"ExtraArgument", {"set-size-limit", kFile, "1", "2"}},
                     UsageCase{"UnknownOption", {"info", kFile, "--jsn"}},
-                    UsageCase{"OptionOfAnotherCommand", {"names", kFile, "--json"}},
+                    UsageCase{"OptionOfAnotherCommand", {"names", kFile, "--force"}},
                     UsageCase{"OptionWithoutItsValue", {"add-cube", kFile, "--size", "4,2,4", "--name", "ab", "--material", "3", "--center"}},
                     UsageCase{"DeleteWithoutEntry", {"delete", kFile, "5", "5", "Cube"}},
                     UsageCase{"AddCubeWithoutName", {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--material", "3"}},
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KlztoolUsage, HelpIsNoError) {
     const test::ToolResult r = test::RunTool({"find", "--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("FILE X Z"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FILE... X Z"), std::string::npos) << r.out;
 }
 
 TEST(KlztoolUsage, ANameThatLooksLikeAnOptionIsTheName) {
