@@ -62,6 +62,7 @@ Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const 
 } // namespace
 
 int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
+    RequireFileToWrite(options.file);
     const std::string codePage = CodePageArgument(options.codePage);
     const auto center = TripleArgument("--center", options.center);
     const auto size = TripleArgument("--size", options.size);

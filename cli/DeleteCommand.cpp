@@ -14,6 +14,7 @@
 namespace velkar::cli {
 
 int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err) {
+    RequireFileToWrite(options.file);
     const float x = FloatArgument("X", options.x);
     const float z = FloatArgument("Z", options.z);
     const layout::CollisionKind kind = KindArgument(options.kind);

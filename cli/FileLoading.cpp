@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/UsageError.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileAccess.h"
 #include "model/FormatError.h"
@@ -102,6 +103,10 @@ std::string PathToOpen(const std::string& path) {
     if (path != "-") return path;
     static const std::string copy = CopyStandardInput();
     return copy;
+}
+
+void RequireFileToWrite(const std::string& path) {
+    if (path == "-") throw UsageError("FILE: - (standard input) can only be read; this command writes its file");
 }
 
 std::string ShownName(const std::string& path) { return path == "-" ? "standard input" : path; }

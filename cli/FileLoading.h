@@ -22,6 +22,10 @@ CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::W
 // copy. Throws FileError when it cannot be read.
 std::string PathToOpen(const std::string& path);
 
+// For a command that writes: throws UsageError when `path` is "-", since
+// standard input can only be read.
+void RequireFileToWrite(const std::string& path);
+
 // How the FILE argument `path` is named in messages.
 std::string ShownName(const std::string& path);
 

@@ -10,6 +10,7 @@
 namespace velkar::cli {
 
 int RunRestore(const RestoreOptions& options, std::ostream& out) {
+    RequireFileToWrite(options.file);
     const layout::CollisionKind kind = KindArgument(options.kind);
     const auto index = IntegerArgument("INDEX", options.index, 0, std::numeric_limits<std::int32_t>::max());
     const std::vector<std::uint8_t> saved = HexArgument("HEX", options.hex);

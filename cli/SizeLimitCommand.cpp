@@ -25,6 +25,7 @@ std::string DoubleText(double value) {
 } // namespace
 
 int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out) {
+    RequireFileToWrite(options.file);
     CollisionFile f = LoadFile(options.file);
     const std::int64_t at = static_cast<std::int64_t>(f.DataOffset) + layout::kSizeLimit;
     std::array<std::uint8_t, 4> old{};

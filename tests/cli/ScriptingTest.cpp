@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"InfoFromAPipe", {"info", "-"}, 0, {"file_size:        268\n"}, {}, kGood},
         ScriptCase{"FindFromAPipe", {"find", "-", "5", "5"}, 0, {"cell 1\n"}, {}, kGood},
         ScriptCase{"CheckFromAPipe", {"check", "-"}, 0, {"standard input: no problems found"}, {}, kGood},
+        ScriptCase{"WritingToStandardInputIsAUsageError", {"set-size-limit", "-", "1"}, 2, {}, {"can only be read"},
+                   kGood},
         ScriptCase{"FindMarksARecordOutsideItsSection", {"find", kProblems, "5", "5"}, 0,
                    {"1: record offset 32, file offset 200 (outside its section)\n"}, {}},
         ScriptCase{"DeleteRefusesARecordOutsideItsSection", {"delete", kProblems, "5", "5", "Cube", "1"}, 1, {},
