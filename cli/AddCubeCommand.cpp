@@ -1,13 +1,68 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
+#include "cli/FileLoading.h"
+#include "cli/JsonOutput.h"
+#include "cli/Output.h"
 #include "insert/CubeInsertion.h"
 #include "model/CodePage.h"
-#include "cli/FileLoading.h"
+#include "model/ReadOnlyFile.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {
+namespace {
+
+std::string IntegerHex(std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                   static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    return Hex(bytes);
+}
+
+Json HeaderWrite(const char* field, std::int64_t offset, std::int32_t before, std::int32_t after) {
+    Json write = Json::object();
+    write["field"] = field;
+    write["offset"] = offset;
+    write["old"] = IntegerHex(before);
+    write["new"] = IntegerHex(after);
+    return write;
+}
+
+Json Insertion(const char* what, std::int64_t offset, const std::string& hex) {
+    Json inserted = Json::object();
+    inserted["what"] = what;
+    inserted["offset"] = offset;
+    inserted["bytes"] = hex;
+    return inserted;
+}
+
+// What the insertion wrote, in the new file's offsets.
+Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const std::string& storedName,
+                 Json json) {
+    const std::int64_t cubeAt =
+        static_cast<std::int64_t>(after.SectionStart(layout::CollisionKind::Cube)) +
+        static_cast<std::int64_t>(layout::kCubeRecordSize) * (after.CubeCount - 1);
+    std::vector<std::uint8_t> cube(layout::kCubeRecordSize);
+    ReadOnlyFile(after.FilePath).read(cube.data(), cube.size(), cubeAt);
+    const std::string nameHex =
+        IntegerHex(layout::kNewNameRecordTag) +
+        Hex({reinterpret_cast<const std::uint8_t*>(storedName.data()), storedName.size()}) + "00";
+    json["inserted"] = Json::array(
+        {Insertion("name offset", layout::kNameOffsetTable + std::int64_t{layout::kNameOffsetEntrySize} * before.ObjectCount,
+                   IntegerHex(after.NameOffsets.back())),
+         Insertion("name record", after.NameOffsets.back(), nameHex), Insertion("cube record", cubeAt, Hex(cube))});
+    json["writes"] = Json::array(
+        {HeaderWrite("DataOffset", layout::kDataOffsetField, before.DataOffset, after.DataOffset),
+         HeaderWrite("ObjectCount", layout::kObjectCountField, before.ObjectCount, after.ObjectCount),
+         HeaderWrite("CubeCount", std::int64_t{after.DataOffset} + layout::Info(layout::CollisionKind::Cube).countField,
+                     before.CubeCount, after.CubeCount)});
+    json["name_offsets_moved_by"] = layout::kNameOffsetEntrySize;
+    return json;
+}
+
+} // namespace
 
 int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
+    RequireFileToWrite(options.file);
     const std::string codePage = CodePageArgument(options.codePage);
     const auto center = TripleArgument("--center", options.center);
     const auto size = TripleArgument("--size", options.size);
@@ -27,24 +82,49 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     input.b = size[2];
     input.name = *name;
     input.material = static_cast<int>(material);
+    const CubeBox box = ComputeCubeBox(input);
+    // A name of even length is stored with "1" appended.
+    const std::string storedName = input.name.size() % 2 == 0 ? input.name + '1' : input.name;
 
     const CollisionFile before = LoadFile(options.file);
     const InsertOutcome outcome = InsertCube(before, input);
 
     // The cells that gained a reference are the cube's footprint.
     const CollisionFile& after = outcome.file;
-    std::string cells;
-    for (std::int32_t k = 1; k < static_cast<std::int32_t>(after.CellReferenceCounts.size()) &&
-                             k < static_cast<std::int32_t>(before.CellReferenceCounts.size());
-         ++k)
-        if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k])
-            cells += (cells.empty() ? "" : ", ") + std::to_string(k);
-    out << "inserted cube \"" << DecodeText(VisibleName(after.ObjectNames.back()), codePage)
-        << "\" as object " << before.ObjectCount << " (Cube record " << before.CubeCount
-        << ", material " << material << ") into " << outcome.footprintCells
-        << (outcome.footprintCells == 1 ? " cell" : " cells") << (cells.empty() ? "" : ": ") << cells
-        << '\n';
-    return 0;
+    std::vector<std::int32_t> cells;
+    if (options.json || options.cells)
+        for (std::int32_t k = 1; k < static_cast<std::int32_t>(after.CellReferenceCounts.size()) &&
+                                 k < static_cast<std::int32_t>(before.CellReferenceCounts.size());
+             ++k)
+            if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k]) cells.push_back(k);
+    const std::string shownName = DecodeText(storedName, codePage);
+    if (options.json) {
+        Json json = FileJson(options.file);
+        json["object"] = before.ObjectCount;
+        json["name"] = shownName;
+        json["cube_record"] = before.CubeCount;
+        json["material"] = material;
+        json["box"] = Json::object({{"min_x", box.minX}, {"min_y", box.minY}, {"min_z", box.minZ},
+                                    {"max_x", box.maxX}, {"max_y", box.maxY}, {"max_z", box.maxZ}});
+        json["cell_count"] = outcome.footprintCells;
+        json["cells"] = cells;
+        json["reference"] = IntegerHex(static_cast<std::int32_t>(layout::EncodeReference(
+            static_cast<std::uint32_t>(layout::kCubeRecordSize) * static_cast<std::uint32_t>(before.CubeCount),
+            layout::kCubeCode)));
+        out << DumpJson(WrittenJson(before, after, storedName, std::move(json)));
+        return kExitOk;
+    }
+    out << "inserted cube \"" << EscapeControls(shownName) << "\" as object " << before.ObjectCount
+        << " (Cube record " << before.CubeCount << ", material " << material << ") into "
+        << outcome.footprintCells << (outcome.footprintCells == 1 ? " cell\n" : " cells\n");
+    out << "box: X " << FloatText(box.minX) << " ... " << FloatText(box.maxX) << ", Y " << FloatText(box.minY)
+        << " ... " << FloatText(box.maxY) << ", Z " << FloatText(box.minZ) << " ... " << FloatText(box.maxZ) << '\n';
+    if (options.cells) {
+        out << "cells:";
+        for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? ", " : " ") << cells[i];
+        out << '\n';
+    }
+    return kExitOk;
 }
 
 } // namespace velkar::cli

@@ -63,6 +63,26 @@ std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::
     return value;
 }
 
+std::vector<std::uint8_t> HexArgument(std::string_view what, std::string_view text) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes;
+    bool ok = text.size() % 2 == 0;
+    for (std::size_t i = 0; ok && i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        ok = high >= 0 && low >= 0;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    if (!ok)
+        throw FormatError(std::string(what) + ": \"" + std::string(text) +
+                          "\" is not bytes in hexadecimal, two digits a byte");
+    return bytes;
+}
+
 layout::CollisionKind KindArgument(std::string_view text) {
     if (auto kind = layout::KindFromName(text)) return *kind;
     std::string names;

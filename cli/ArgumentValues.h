@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Layout.h"
 
@@ -28,6 +29,10 @@ std::array<double, 3> TripleArgument(std::string_view what, std::string_view tex
 // an optional "-" when min is negative). Throws FormatError otherwise.
 std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min,
                              std::int64_t max);
+
+// `text` as bytes written in hexadecimal, two digits a byte (either case).
+// Throws FormatError for an odd length or a character that is no hex digit.
+std::vector<std::uint8_t> HexArgument(std::string_view what, std::string_view text);
 
 // The kind named `text` (Mesh4ds, RotationalCube, Cube, Sphere, Plane,
 // Cylinder). Throws FormatError for any other text.

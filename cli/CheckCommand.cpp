@@ -1,15 +1,19 @@
 #include "cli/Commands.h"
+#include "cli/EachFile.h"
 #include "cli/FileCheck.h"
+#include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
+#include "cli/Output.h"
 #include "model/FileContents.h"
 
 namespace velkar::cli {
+namespace {
 
-int RunCheck(const CheckOptions& options, std::ostream& out) {
-    const FileContents contents = ReadWholeFile(options.file);
+int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
+    const FileContents contents = ReadWholeFile(PathToOpen(file));
     const FileCheckReport report = CheckCollisionFile(contents.bytes);
     const std::int64_t unlisted = report.problemCount - static_cast<std::int64_t>(report.problems.size());
-    if (options.json) {
+    if (asJson) {
         Json problems = Json::array();
         for (const FileProblem& p : report.problems) {
             Json problem = Json::object();
@@ -17,7 +21,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out) {
             problem["message"] = p.message;
             problems.push_back(std::move(problem));
         }
-        Json json = Json::object();
+        Json json = FileJson(file);
         json["ok"] = report.ok();
         json["problems"] = std::move(problems);
         json["problem_count"] = report.problemCount;
@@ -25,13 +29,21 @@ int RunCheck(const CheckOptions& options, std::ostream& out) {
     } else {
         for (const FileProblem& p : report.problems) {
             if (p.offset >= 0) out << "offset " << p.offset << ": ";
-            out << p.message << '\n';
+            out << EscapeControls(p.message) << '\n';
         }
         if (unlisted > 0) out << "... and " << unlisted << " more problem(s) not listed\n";
-        if (report.ok()) out << options.file << ": no problems found\n";
-        else out << options.file << ": " << report.problemCount << " problem(s) found\n";
+        const std::string shown = EscapeControls(ShownName(file));
+        if (report.ok()) out << shown << ": no problems found\n";
+        else out << shown << ": " << report.problemCount << " problem(s) found\n";
     }
-    return report.ok() ? 0 : 1;
+    return report.ok() ? kExitOk : kExitProblems;
+}
+
+} // namespace
+
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    return ForEachFile(options.files, options.json, out, err,
+                       [&](const std::string& file) { return CheckFile(file, options.json, out); });
 }
 
 } // namespace velkar::cli

@@ -1,60 +1,84 @@
 #pragma once
 // klztool's commands. Each reads its arguments as typed, refuses bad input
-// before it touches the file, writes its report to `out` (warnings to
-// `err`) and returns the exit code. FormatError and FileError pass to the
-// caller, which reports them; nothing is written to the file then.
+// before it touches a file, writes its report to `out` (warnings to `err`)
+// and returns the exit code. The read-only commands take several files: a
+// file that fails is reported on `err` (and in JSON as {"error": ...}) and
+// the others go on; their exit code is the worst of the files. For the
+// commands with one file, FormatError and FileError pass to the caller,
+// which reports them; nothing is written to the file then.
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velkar::cli {
 
+// Exit codes.
+inline constexpr int kExitOk = 0;        // success, or a clean check
+inline constexpr int kExitRefused = 1;   // cannot read, damaged, refused input, failed output
+inline constexpr int kExitUsage = 2;     // the command line cannot be run as written
+inline constexpr int kExitProblems = 3;  // check found problems in a file it could read
+
 struct InfoOptions {
-    std::string file;
+    std::vector<std::string> files;
     bool json = false;
 };
-int RunInfo(const InfoOptions& options, std::ostream& out);
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 
 struct NamesOptions {
-    std::string file;
+    std::vector<std::string> files;
     std::optional<std::string> codePage;
+    bool json = false;
+    bool nul = false;  // -0: names end in NUL, unescaped
 };
-int RunNames(const NamesOptions& options, std::ostream& out);
+int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err);
 
 struct FindOptions {
-    std::string file;
-    std::string x, z;
+    std::vector<std::string> arguments;  // FILE... X Z
     bool json = false;
 };
 int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err);
+
+struct CheckOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
 struct DeleteOptions {
     std::string file;
     std::string x, z;
     std::string kind;
     std::string entry;
+    bool json = false;
 };
 int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err);
+
+struct RestoreOptions {
+    std::string file;
+    std::string kind;
+    std::string index;
+    std::string hex;
+    bool json = false;
+};
+int RunRestore(const RestoreOptions& options, std::ostream& out);
 
 struct AddCubeOptions {
     std::string file;
     std::string center, size, name, material;
     std::optional<std::string> codePage;
+    bool json = false;
+    bool cells = false;  // list the footprint cells in the text too
 };
 int RunAddCube(const AddCubeOptions& options, std::ostream& out);
 
 struct SizeLimitOptions {
     std::string file;
     std::string text;
-};
-int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out);
-
-struct CheckOptions {
-    std::string file;
     bool json = false;
 };
-int RunCheck(const CheckOptions& options, std::ostream& out);
+int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out);
 
 struct SampleOptions {
     std::string file;
@@ -62,7 +86,13 @@ struct SampleOptions {
     std::string objects = "200";
     std::string seed = "1";
     bool force = false;
+    bool json = false;
 };
 int RunSample(const SampleOptions& options, std::ostream& out);
+
+struct MaterialsOptions {
+    bool json = false;
+};
+int RunMaterials(const MaterialsOptions& options, std::ostream& out);
 
 } // namespace velkar::cli

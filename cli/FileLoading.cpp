@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
+#include "cli/UsageError.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileContents.h"
 #include "model/FileStamp.h"
@@ -58,6 +61,27 @@ private:
     std::size_t size_;
 };
 
+// Standard input copied into an anonymous file that stays open for the
+// whole run, so that the search and the check can open it again.
+std::string CopyStandardInput() {
+    const int fd = memfd_create("klztool-stdin", MFD_CLOEXEC);
+    if (fd < 0) throw FileError(std::string("cannot keep standard input: ") + std::strerror(errno));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileError(std::string("cannot read standard input: ") + std::strerror(errno));
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(fd, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) throw FileError(std::string("cannot keep standard input: ") + std::strerror(errno));
+            done += w;
+        }
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes, ParseDepth depth) {
     try {
         return ParseCollisionFile(bytes, depth);
@@ -67,9 +91,9 @@ CollisionFile Parse(const std::string& path, std::span<const std::uint8_t> bytes
 }
 
 // The file read into memory by the core, for what a mapping cannot take.
-CollisionFile LoadByReading(const std::string& path, ParseDepth depth) {
+CollisionFile LoadByReading(const std::string& path, const std::string& shown, ParseDepth depth) {
     const FileContents contents = ReadWholeFile(path);
-    CollisionFile f = Parse(path, contents.bytes, depth);
+    CollisionFile f = Parse(shown, contents.bytes, depth);
     f.FilePath = path;
     f.Stamp = contents.stamp;
     return f;
@@ -77,15 +101,29 @@ CollisionFile LoadByReading(const std::string& path, ParseDepth depth) {
 
 } // namespace
 
-CollisionFile LoadFile(const std::string& path, ParseDepth depth) {
+std::string PathToOpen(const std::string& path) {
+    if (path != "-") return path;
+    static const std::string copy = CopyStandardInput();
+    return copy;
+}
+
+void RequireFileToWrite(const std::string& path) {
+    if (path == "-") throw UsageError("FILE: - (standard input) can only be read; this command writes its file");
+}
+
+std::string ShownName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
+    const std::string path = PathToOpen(argument);
+    const std::string shown = ShownName(argument);
     ReadOnlyFile file(path);
     const struct stat st = file.status();
     // An empty, huge or special file the core's reader refuses or reads itself.
-    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path, depth);
+    if (!S_ISREG(st.st_mode) || st.st_size == 0 || st.st_size > INT32_MAX) return LoadByReading(path, shown, depth);
     const Mapping mapping(file.descriptor(), static_cast<std::size_t>(st.st_size));
-    if (!mapping.ok()) return LoadByReading(path, depth);
-    ReportShrinkingFile(path);
-    CollisionFile f = Parse(path, mapping.bytes(), depth);
+    if (!mapping.ok()) return LoadByReading(path, shown, depth);
+    ReportShrinkingFile(shown);
+    CollisionFile f = Parse(shown, mapping.bytes(), depth);
     f.FilePath = path;
     f.Stamp = StampOf(st);
     return f;

@@ -3,21 +3,23 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
+#include "cli/EachFile.h"
 #include "cli/FileLoading.h"
+#include "cli/JsonOutput.h"
 
 namespace velkar::cli {
+namespace {
 
-int RunInfo(const InfoOptions& options, std::ostream& out) {
+int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
     // Info shows no name and no cell: the file is checked whole but kept in summary.
-    const CollisionFile f = LoadFile(options.file, ParseDepth::Summary);
+    const CollisionFile f = LoadFile(file, ParseDepth::Summary);
 
     Json counts = Json::object(), starts = Json::object();
     for (const auto& k : layout::kKinds) {
         counts[std::string(k.name)] = f.Count(k.kind);
         starts[std::string(k.name)] = f.SectionStart(k.kind);
     }
-    Json json = Json::object();
+    Json json = FileJson(file);
     json["file_size"] = f.FileSize;
     json["data_offset"] = f.DataOffset;
     json["object_count"] = f.ObjectCount;
@@ -33,14 +35,15 @@ int RunInfo(const InfoOptions& options, std::ostream& out) {
     json["cell_count_x"] = f.CellCountX;
     json["cell_count_z"] = f.CellCountZ;
     json["size_limit"] = JsonFloat(f.SizeLimit);
-    if (options.json) {
+    if (asJson) {
         out << DumpJson(json);
-        return 0;
+        return kExitOk;
     }
 
     // The same facts for a person: one "key: value" line each, values aligned.
     std::vector<std::pair<std::string, std::string>> lines;
     for (const auto& [key, value] : json.items()) {
+        if (key == "format" || key == "file") continue;
         if (value.is_object()) {
             lines.emplace_back(key + ":", "");
             for (const auto& [kind, number] : value.items()) lines.emplace_back("  " + kind + ":", PlainText(number));
@@ -54,7 +57,14 @@ int RunInfo(const InfoOptions& options, std::ostream& out) {
         if (value.empty()) out << key << '\n';
         else out << std::left << std::setw(static_cast<int>(width + 1)) << key << value << '\n';
     }
-    return 0;
+    return kExitOk;
+}
+
+} // namespace
+
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
+    return ForEachFile(options.files, options.json, out, err,
+                       [&](const std::string& file) { return InfoOfFile(file, options.json, out); });
 }
 
 } // namespace velkar::cli

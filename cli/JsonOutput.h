@@ -1,28 +1,37 @@
 #pragma once
-// JSON output of klztool. Floats are written as the shortest text that reads
-// back as the same 32-bit float, which nlohmann would print as a double.
+// JSON output of klztool: one object per line (JSON Lines), each beginning
+// with "format": 1. Floats are kept as 32-bit floats, so that they print as
+// the shortest text that reads back as the same float.
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace velkar::cli {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+// The version of the keys that klztool's JSON carries as "format".
+inline constexpr int kJsonFormat = 1;
 
 // The shortest text that reads back as the same 32-bit float (std::to_chars);
 // "inf", "-inf" or "nan" for a value that is not finite.
 std::string FloatText(float value);
 
-// A JSON value for `value`: a number written as FloatText, or the string
-// "inf", "-inf" or "nan" when it is not finite.
+// A JSON value for `value`: the number, or the string "inf", "-inf" or "nan"
+// when it is not finite (JSON has no such numbers).
 Json JsonFloat(float value);
 
-// A scalar as a person reads it: a JsonFloat as its number, a string
-// without quotes, anything else as JSON.
+// A scalar as a person reads it: a float as FloatText, a string without
+// quotes, anything else as JSON.
 std::string PlainText(const Json& value);
 
-// `json` as text, indented by two blanks, ending in a line feed, with each
-// JsonFloat written as its number.
+// {"format": 1, "file": file}, the start of every object about one file.
+Json FileJson(const std::string& file);
+
+// `json` on one line, ending in a line feed; bytes that are not UTF-8 are
+// replaced.
 std::string DumpJson(const Json& json);
 
 } // namespace velkar::cli

@@ -1,23 +1,60 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
-#include "model/CodePage.h"
+#include "cli/EachFile.h"
 #include "cli/FileLoading.h"
+#include "cli/JsonOutput.h"
+#include "cli/Output.h"
+#include "model/CodePage.h"
 
 namespace velkar::cli {
+namespace {
 
-int RunNames(const NamesOptions& options, std::ostream& out) {
-    const std::string codePage = CodePageArgument(options.codePage);
-    const CollisionFile f = LoadFile(options.file);
+int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& codePage,
+                std::ostream& out) {
+    const CollisionFile f = LoadFile(file);
+    if (options.json) {
+        Json names = Json::array();
+        for (std::size_t i = 0; i < f.ObjectNames.size(); ++i) {
+            const std::string_view raw = VisibleName(f.ObjectNames[i]);
+            Json name = Json::object();
+            name["index"] = i;
+            name["name"] = DecodeText(raw, codePage);
+            name["bytes"] = Hex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+            names.push_back(std::move(name));
+        }
+        Json json = FileJson(file);
+        json["codepage"] = codePage;
+        json["names"] = std::move(names);
+        out << DumpJson(json);
+        return kExitOk;
+    }
     // One conversion for all names: the code pages convert byte by byte and
-    // keep the line feeds, and a converter per name costs more than the names.
+    // keep the separators, and a converter per name costs more than the names.
+    // A name may hold any byte but NUL, so NUL separates them for the conversion.
     std::string raw;
     raw.reserve(f.ObjectNames.size() * 16);
     for (const ObjectName& name : f.ObjectNames) {
         raw += VisibleName(name);
-        raw += '\n';
+        raw += '\0';
     }
-    out << DecodeText(raw, codePage);
-    return 0;
+    const std::string text = DecodeText(raw, codePage);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+        const std::string_view name(text.data() + start, end - start);
+        if (options.nul) out << name << '\0';
+        else out << EscapeControls(name) << '\n';
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string codePage = CodePageArgument(options.codePage);
+    return ForEachFile(
+        options.files, options.json, out, err,
+        [&](const std::string& file) { return NamesOfFile(file, options, codePage, out); },
+        options.nul ? '\0' : '\n');
 }
 
 } // namespace velkar::cli

@@ -6,6 +6,7 @@
 
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
+#include "cli/JsonOutput.h"
 #include "cli/SampleFile.h"
 #include "model/AtomicReplace.h"
 #include "model/FileStamp.h"
@@ -14,20 +15,26 @@
 namespace velkar::cli {
 namespace {
 
-bool Exists(const std::string& path) {
+// What is at `path`: nothing, a regular file, or something else.
+enum class PathKind { Missing, RegularFile, Other };
+
+PathKind KindOf(const std::string& path) {
     struct stat st;
-    return SystemFileSystem().stat(path, &st) == 0;
+    if (SystemFileSystem().stat(path, &st) != 0) return PathKind::Missing;
+    return S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::Other;
 }
 
-[[noreturn]] void AlreadyThere(const std::string& path) {
+[[noreturn]] void AlreadyThere(const std::string& path, bool force) {
+    if (force)
+        throw FormatError(path + " appeared while the sample was being made; nothing was written");
     throw FormatError(path + " already exists; add --force to overwrite it");
 }
 
 // Writes `bytes` to a new file at `path`; refuses when it already exists.
-void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force) {
     FileSystem& fs = SystemFileSystem();
     const int fd = fs.open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) AlreadyThere(path);
+    if (fd < 0 && errno == EEXIST) AlreadyThere(path, force);
     if (fd < 0) throw FileError("cannot create " + path + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -55,16 +62,31 @@ int RunSample(const SampleOptions& options, std::ostream& out) {
     shape.cellsZ = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(comma + 1), 1, 1 << 20));
     shape.objects = static_cast<std::int32_t>(IntegerArgument("--objects", options.objects, 0, 50'000'000));
     shape.seed = static_cast<std::uint64_t>(IntegerArgument("--seed", options.seed, 0, INT64_MAX));
-    if (!options.force && Exists(options.file)) AlreadyThere(options.file);
+    const PathKind before = KindOf(options.file);
+    // --force replaces a file; a FIFO, a device or a folder is never replaced.
+    if (before == PathKind::Other)
+        throw FormatError(options.file + " is not a regular file; sample writes only a new or a regular file");
+    if (!options.force && before != PathKind::Missing) AlreadyThere(options.file, false);
 
     const std::vector<std::uint8_t> bytes = sample::MakeSampleFile(shape);
-    if (options.force && Exists(options.file))
-        ReplaceFile(options.file, CurrentStamp(options.file), bytes);
-    else
-        CreateFile(options.file, bytes);
+    const bool replace = options.force && KindOf(options.file) != PathKind::Missing;
+    if (replace && KindOf(options.file) != PathKind::RegularFile)
+        throw FormatError(options.file + " is not a regular file; sample writes only a new or a regular file");
+    if (replace) ReplaceFile(options.file, CurrentStamp(options.file), bytes);
+    else CreateFile(options.file, bytes, options.force);
+    if (options.json) {
+        Json json = FileJson(options.file);
+        json["bytes"] = bytes.size();
+        json["objects"] = shape.objects;
+        json["cells"] = Json::array({shape.cellsX, shape.cellsZ});
+        json["seed"] = shape.seed;
+        json["replaced"] = replace;
+        out << DumpJson(json);
+        return kExitOk;
+    }
     out << "wrote " << options.file << ": " << bytes.size() << " bytes, " << shape.objects << " objects, "
         << shape.cellsX << " x " << shape.cellsZ << " cells (seed " << shape.seed << ")\n";
-    return 0;
+    return kExitOk;
 }
 
 } // namespace velkar::cli

@@ -1,12 +1,14 @@
 // klztool: the console companion of the editor, on the same core.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 
-#include "cli/ArgumentScan.h"
 #include "cli/Commands.h"
+#include "cli/HelpText.h"
+#include "cli/Output.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
 
@@ -16,73 +18,129 @@ using namespace velkar::cli;
 
 constexpr const char* kUsage =
     "usage: klztool COMMAND FILE [ARGS...] [OPTIONS]\n"
-    "commands: info, names, find, delete, add-cube, set-size-limit, check, sample "
+    "commands: info, names, find, check, delete, restore, add-cube, set-size-limit, sample, materials "
     "(klztool COMMAND --help for more)\n";
+
+constexpr const char* kKindHelp =
+    "the kind's list: Mesh4ds, RotationalCube, Cube, Sphere, Plane or Cylinder (case-sensitive)";
+constexpr const char* kFilesHelp = "one or more collision files (tree.klz); - reads standard input";
+constexpr const char* kPointHelp = "a point on the level's ground plane: X and Z, plain decimals with \".\"";
 
 struct Parsed {
     InfoOptions info;
     NamesOptions names;
     FindOptions find;
+    CheckOptions check;
     DeleteOptions del;
+    RestoreOptions restore;
     AddCubeOptions addCube;
     SizeLimitOptions sizeLimit;
-    CheckOptions check;
     SampleOptions sample;
+    MaterialsOptions materials;
     std::string codePage;
 };
 
+std::string Footer(const std::string& example) { return "\nExample:\n  " + example + "\n\n" + kExitCodeHelp; }
+
 // Declares the commands on `app`; each sets `run` when chosen.
-void DeclareCommands(CLI::App& app, Parsed& p, std::function<int()>& run) {
-    auto file = [](CLI::App* command, std::string& target) {
-        command->add_option("FILE", target, "the collision file")->required();
+void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::function<int()>& run) {
+    auto command = [&](const char* name, const char* description, const std::string& usage,
+                       std::vector<PositionalHelp> positionals, const std::string& example) {
+        CLI::App* c = app.add_subcommand(name, description);
+        help.describe(c, usage, std::move(positionals));
+        c->footer(Footer(example));
+        return c;
     };
-    auto codePage = [&p](CLI::App* command) {
-        return command->add_option("--codepage", p.codePage,
-                                   "code page of the names in the file (default: the locale's, e.g. windows-1251)");
+    auto json = [](CLI::App* c, bool& target, const char* what) { c->add_flag("--json", target, what); };
+    auto codePage = [&p](CLI::App* c) {
+        return c->add_option("--codepage", p.codePage,
+                             "code page of the names in the file (default: the locale's, e.g. windows-1251)");
     };
-    // The code page asked for, or nothing for the locale's default.
+    // The code page asked for, or nothing for the default.
     auto optionalCodePage = [&p](CLI::Option* option) -> std::optional<std::string> {
         if (option->count() == 0) return std::nullopt;
         return p.codePage;
     };
+    const PositionalHelp files{"FILE...", kFilesHelp};
+    const PositionalHelp file{"FILE", "the collision file (tree.klz)"};
 
-    auto* info = app.add_subcommand("info", "the header, counts, section starts and grid of the file");
-    file(info, p.info.file);
-    info->add_flag("--json", p.info.json, "write JSON");
-    info->callback([&] { run = [&] { return RunInfo(p.info, std::cout); }; });
+    auto* info = command("info", "the header, counts, section starts and grid of each file", "[OPTIONS] FILE...",
+                         {files}, "klztool info tree.klz other/tree.klz");
+    info->add_option("FILE", p.info.files)->required();
+    json(info, p.info.json, "write one JSON object per file, one per line");
+    info->callback([&] { run = [&] { return RunInfo(p.info, std::cout, std::cerr); }; });
 
-    auto* names = app.add_subcommand("names", "the object names, one per line, in file order");
-    file(names, p.names.file);
+    auto* names = command("names",
+                          "the object names in file order, one per line, control characters escaped (\\n, \\xNN)",
+                          "[OPTIONS] FILE...", {files}, "klztool names --codepage windows-1251 tree.klz");
+    names->add_option("FILE", p.names.files)->required();
     CLI::Option* namesCodePage = codePage(names);
+    json(names, p.names.json, "write {\"index\", \"name\", \"bytes\"} for every name, one JSON object per file");
+    names->add_flag("-0", p.names.nul, "end each name with NUL instead of a line feed, and escape nothing");
     names->callback([&, optionalCodePage, namesCodePage] {
         run = [&, optionalCodePage, namesCodePage] {
             p.names.codePage = optionalCodePage(namesCodePage);
-            return RunNames(p.names, std::cout);
+            return RunNames(p.names, std::cout, std::cerr);
         };
     });
 
-    auto* find = app.add_subcommand("find", "the references of the cell that holds the point (X, Z)");
-    file(find, p.find.file);
-    find->add_option("X", p.find.x)->required();
-    find->add_option("Z", p.find.z)->required();
-    find->add_flag("--json", p.find.json, "write JSON");
+    auto* find = command("find", "the references of the cell that holds the point (X, Z), by kind",
+                         "[OPTIONS] FILE... X Z", {files, {"X", kPointHelp}, {"Z", "see X"}},
+                         "klztool find tree.klz -5 35");
+    find->add_option("FILE", p.find.arguments)->required();
+    json(find, p.find.json, "write one JSON object per file, one per line");
     find->callback([&] { run = [&] { return RunFind(p.find, std::cout, std::cerr); }; });
 
-    auto* del = app.add_subcommand("delete", "blanks the record of entry ENTRY of list KIND at (X, Z)");
-    file(del, p.del.file);
+    auto* check = command("check", "looks for problems in each file; exit 3 when it finds any", "[OPTIONS] FILE...",
+                          {files}, "klztool check levels/*/tree.klz");
+    check->add_option("FILE", p.check.files)->required();
+    json(check, p.check.json, "write one JSON object per file, one per line");
+    check->callback([&] { run = [&] { return RunCheck(p.check, std::cout, std::cerr); }; });
+
+    auto* del = command("delete",
+                        "blanks the record of entry ENTRY of list KIND at (X, Z), as \"Delete collision\"; "
+                        "prints the restore command that undoes it",
+                        "[OPTIONS] FILE X Z KIND ENTRY",
+                        {file, {"X", kPointHelp}, {"Z", "see X"}, {"KIND", kKindHelp},
+                         {"ENTRY", "the entry's number in its list, as find shows it, from 1"}},
+                        "klztool delete tree.klz -5 35 Cylinder 1");
+    del->add_option("FILE", p.del.file)->required();
     del->add_option("X", p.del.x)->required();
     del->add_option("Z", p.del.z)->required();
-    del->add_option("KIND", p.del.kind, "Mesh4ds, RotationalCube, Cube, Sphere, Plane or Cylinder")->required();
-    del->add_option("ENTRY", p.del.entry, "the entry's number in its list, from 1")->required();
+    del->add_option("KIND", p.del.kind)->required();
+    del->add_option("ENTRY", p.del.entry)->required();
+    json(del, p.del.json, "write what was written, and the restore arguments, as JSON");
     del->callback([&] { run = [&] { return RunDelete(p.del, std::cout, std::cerr); }; });
 
-    auto* add = app.add_subcommand("add-cube", "inserts a cube as the editor's CREATE CUBE does");
-    file(add, p.addCube.file);
-    add->add_option("--center", p.addCube.center, "X,Y,Z of the centre")->required();
+    auto* restore = command("restore",
+                            "writes a blanked record back, as delete's undo line says; refuses unless the record "
+                            "is still blank where delete blanked it",
+                            "[OPTIONS] FILE KIND INDEX HEX",
+                            {file, {"KIND", kKindHelp},
+                             {"INDEX", "the record's index in its kind's section, from 0"},
+                             {"HEX", "the record's old bytes in hexadecimal, as delete printed them"}},
+                            "klztool restore tree.klz Cylinder 0 000000840000000000002041000000000000a040");
+    restore->add_option("FILE", p.restore.file)->required();
+    restore->add_option("KIND", p.restore.kind)->required();
+    restore->add_option("INDEX", p.restore.index)->required();
+    restore->add_option("HEX", p.restore.hex)->required();
+    json(restore, p.restore.json, "write what was written as JSON");
+    restore->callback([&] { run = [&] { return RunRestore(p.restore, std::cout); }; });
+
+    auto* add = command("add-cube", "inserts a cube as the editor's CREATE CUBE does and prints a summary",
+                        "[OPTIONS] FILE", {file},
+                        "klztool add-cube tree.klz --center -5,1,5 --size 4,2,4 --name wall --material 3");
+    add->add_option("FILE", p.addCube.file)->required();
+    add->add_option("--center", p.addCube.center, "X,Y,Z of the centre (Y is up)")->required();
     add->add_option("--size", p.addCube.size, "L,H,B: the extents along X, Y and Z")->required();
-    add->add_option("--name", p.addCube.name, "the object's name")->required();
-    add->add_option("--material", p.addCube.material, "surface material code, 0 ... 45")->required();
+    add->add_option("--name", p.addCube.name,
+                    "the object's name; a name of even length is stored with \"1\" appended (ab as ab1)")
+        ->required();
+    add->add_option("--material", p.addCube.material, "surface material code, 0 ... 45 (klztool materials)")
+        ->required();
     CLI::Option* addCodePage = codePage(add);
+    add->add_flag("--cells", p.addCube.cells, "list the footprint cells in the text too");
+    json(add, p.addCube.json, "write what was written, the box and the footprint cells as JSON");
     add->callback([&, optionalCodePage, addCodePage] {
         run = [&, optionalCodePage, addCodePage] {
             p.addCube.codePage = optionalCodePage(addCodePage);
@@ -90,75 +148,129 @@ void DeclareCommands(CLI::App& app, Parsed& p, std::function<int()>& run) {
         };
     });
 
-    auto* limit = app.add_subcommand("set-size-limit", "writes SizeLimit read from TEXT as the editor does");
-    file(limit, p.sizeLimit.file);
+    auto* limit = command("set-size-limit",
+                          "writes SizeLimit read from TEXT as the editor's information panel does, and says "
+                          "what number it read",
+                          "[OPTIONS] FILE TEXT",
+                          {file, {"TEXT", "the number's text: blanks skipped, \".\" the decimal point, &H and &O "
+                                          "for hex and octal; a text without a number reads as 0"}},
+                          "klztool set-size-limit tree.klz 12.5");
+    limit->add_option("FILE", p.sizeLimit.file)->required();
     limit->add_option("TEXT", p.sizeLimit.text)->required();
+    json(limit, p.sizeLimit.json, "write what was read and written as JSON");
     limit->callback([&] { run = [&] { return RunSetSizeLimit(p.sizeLimit, std::cout); }; });
 
-    auto* check = app.add_subcommand("check", "looks for problems in the file; exit 1 when it finds any");
-    file(check, p.check.file);
-    check->add_flag("--json", p.check.json, "write JSON");
-    check->callback([&] { run = [&] { return RunCheck(p.check, std::cout); }; });
-
-    auto* sample = app.add_subcommand("sample", "writes a made-up collision file that looks like a level");
-    file(sample, p.sample.file);
+    auto* sample = command("sample", "writes a made-up collision file that looks like a level", "[OPTIONS] FILE",
+                           {{"FILE", "the file to write: a new file, or with --force a regular file"}},
+                           "klztool sample big.klz --cells 500,500 --objects 100000");
+    sample->add_option("FILE", p.sample.file)->required();
     sample->add_option("--cells", p.sample.cells, "W,H cells along X and Z (default 16,16)");
     sample->add_option("--objects", p.sample.objects, "number of objects (default 200)");
     sample->add_option("--seed", p.sample.seed, "seed of the made-up contents (default 1)");
-    sample->add_flag("--force", p.sample.force, "overwrite an existing file");
+    sample->add_flag("--force", p.sample.force, "overwrite an existing regular file");
+    json(sample, p.sample.json, "write what was written as JSON");
     sample->callback([&] { run = [&] { return RunSample(p.sample, std::cout); }; });
+
+    auto* materials = command("materials", "the 46 surface materials with their codes", "[OPTIONS]", {},
+                              "klztool materials");
+    json(materials, p.materials.json, "write the table as JSON");
+    materials->callback([&] { run = [&] { return RunMaterials(p.materials, std::cout); }; });
 }
 
-} // namespace
+// True when `text` is a whole number such as -5, -2.5 or -1e3.
+bool IsNumber(const std::string& text) {
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
 
-int main(int argc, char** argv) {
+// The two forms CLI11 misreads, rewritten before it sees them: it takes
+// "-.5" for an option (written "-0.5" it is a value, as "-5" already is;
+// the value of an option is left as typed), and "--name=" for an option
+// that takes the next argument as its value (split as "--name" "" it is the
+// empty value that was typed).
+void RewriteForCli11(const CLI::App& app, std::vector<std::string>& args) {
+    if (args.empty()) return;
+    const CLI::App* command = nullptr;
+    for (const CLI::App* c : app.get_subcommands({}))
+        if (c->get_name() == args[0]) command = c;
+    if (!command) return;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i].size() > 3 && args[i].rfind("--", 0) == 0 && args[i].back() == '=') {
+            args[i].pop_back();
+            args.insert(args.begin() + static_cast<long>(i) + 1, "");
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("-.", 0) != 0 || !IsNumber(args[i])) continue;
+        const CLI::Option* previous = command->get_option_no_throw(args[i - 1]);
+        if (previous && previous->get_type_size() != 0) continue;
+        args[i].insert(1, "0");
+    }
+}
+
+int Usage(const std::string& message) {
+    std::cerr << "klztool: " << EscapeControls(message) << '\n' << kUsage;
+    return kExitUsage;
+}
+
+// The arguments CLI11 could not place, said as the user would look for them.
+std::string Unplaced(const std::vector<std::string>& extras) {
+    std::string message;
+    for (const std::string& a : extras) {
+        if (a == "--") continue;
+        const bool option = a.size() > 1 && a[0] == '-' && !IsNumber(a);
+        message += (message.empty() ? "" : "; ") +
+                   std::string(option ? "unknown option " : "unexpected argument ") + "\"" + a + "\"";
+    }
+    return message;
+}
+
+int Run(int argc, char** argv) {
     CLI::App app{"klztool: reads and edits the collision file of a level (tree.klz)", "klztool"};
+    auto help = std::make_shared<HelpFormatter>();
+    app.formatter(help);
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", std::string("klztool ") + VELKAR_VERSION);
+    app.footer(std::string("\nklztool COMMAND --help shows a command's arguments and an example.\n\n") +
+               kExitCodeHelp);
     Parsed parsed;
     std::function<int()> run;
-    DeclareCommands(app, parsed, run);
+    DeclareCommands(app, *help, parsed, run);
 
-    std::vector<std::string> args;
-    try {
-        args = SortArguments(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& e) {
-        std::cerr << "klztool: " << e.what() << '\n' << kUsage;
-        return 2;
-    }
-    if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* command) { return command->get_name() == args[0]; }).empty()) {
-        std::cerr << "klztool: unknown command \"" << args[0] << "\"\n" << kUsage;
-        return 2;
-    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0].rfind("-", 0) == 0 && args[0] != "-h" && args[0] != "--help" &&
+        args[0] != "--version")
+        return Usage("unknown option \"" + args[0] + "\"");
+    if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
+        return Usage("unknown command \"" + args[0] + "\"");
+    RewriteForCli11(app, args);
     std::reverse(args.begin(), args.end());  // CLI11 takes its arguments back to front
     try {
         app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+    } catch (const CLI::Success& e) {
+        return app.exit(e, std::cout, std::cerr);  // help or version
     } catch (const CLI::ExtrasError& e) {
-        // The sorting put a "--" before the positional arguments; it is not the user's.
-        std::string extras;
-        for (const std::string& a : app.remaining(true))
-            if (a != "--") extras += " " + a;
-        std::cerr << "klztool: unexpected argument(s):" << extras << '\n' << kUsage;
-        return 2;
+        std::vector<std::string> extras = app.remaining(true);
+        return Usage(extras.empty() ? e.what() : Unplaced(extras));
     } catch (const CLI::ParseError& e) {
-        std::cerr << "klztool: " << e.what() << '\n' << kUsage;
-        return 2;
+        return Usage(e.what());
     }
 
     try {
         return run();
     } catch (const UsageError& e) {
-        std::cerr << "klztool: " << e.what() << '\n' << kUsage;
-        return 2;
+        return Usage(e.what());
     } catch (const velkar::FormatError& e) {
-        std::cerr << "klztool: " << e.what() << '\n';
-        return 1;
+        std::cerr << "klztool: " << EscapeControls(e.what()) << '\n';
     } catch (const velkar::FileError& e) {
-        std::cerr << "klztool: " << e.what() << '\n';
-        return 1;
+        std::cerr << "klztool: " << EscapeControls(e.what()) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "klztool: not enough memory\n";
-        return 1;
     }
+    return kExitRefused;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }

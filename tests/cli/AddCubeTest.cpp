@@ -17,7 +17,8 @@ TEST(KlztoolAddCube, TheWorkedExampleGivesTheEditorsBytes) {
     const test::ToolResult r = test::RunTool(
         {"add-cube", path, "--center", "5,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "inserted cube \"ab1\" as object 1 (Cube record 1, material 3) into 1 cell: 1\n");
+    EXPECT_EQ(r.out, "inserted cube \"ab1\" as object 1 (Cube record 1, material 3) into 1 cell\n"
+                     "box: X 3 ... 7, Y 0 ... 2, Z 3 ... 7\n");
 
     const auto after = test::ReadFile(path);
     ASSERT_EQ(after.size(), 320u);

@@ -25,7 +25,7 @@ TEST(KlztoolCheck, AGoodFilePassesWithExit0) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, path + ": no problems found\n");
     r = test::RunTool({"check", path, "--json"});
-    EXPECT_EQ(test::JsonOf(r), nlohmann::ordered_json::parse(R"({"ok": true, "problems": [], "problem_count": 0})"));
+    EXPECT_EQ(test::JsonBody(r), nlohmann::ordered_json::parse(R"({"ok": true, "problems": [], "problem_count": 0})"));
 }
 
 struct Fault {
@@ -54,7 +54,7 @@ TEST_P(KlztoolCheckFinds, TheProblemAtItsOffset) {
         << json.dump(2);
 
     const test::ToolResult r = test::RunTool({"check", path});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out.rfind("offset " + std::to_string(GetParam().offset) + ": ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n" + path + ": " + std::to_string(GetParam().count) + " problem(s) found\n"),
               std::string::npos)
@@ -85,7 +85,7 @@ TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
     fixture.cells = {std::vector<std::uint32_t>(1500, layout::EncodeReference(0, 0x90))};
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"check", path, "--json"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     const auto json = nlohmann::ordered_json::parse(r.out);
     EXPECT_EQ(json["problem_count"], 1500);
     EXPECT_EQ(json["problems"].size(), 1000u);

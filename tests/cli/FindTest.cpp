@@ -54,7 +54,7 @@ TEST_P(KlztoolFind, JsonListsTheCellsReferencesByKind) {
     const auto bytes = test::BuildFile(FourByFour());
     const CollisionFile f = ParseCollisionFile(bytes);
     const std::string path = test::WriteTempFile(bytes);
-    const auto json = test::JsonOf(test::RunTool({"find", path, GetParam().x, GetParam().z, "--json"}));
+    const auto json = test::JsonBody(test::RunTool({"find", path, GetParam().x, GetParam().z, "--json"}));
 
     nlohmann::ordered_json lists = nlohmann::ordered_json::object();
     for (const auto& k : layout::kKinds) {
@@ -63,7 +63,8 @@ TEST_P(KlztoolFind, JsonListsTheCellsReferencesByKind) {
             if (kind != k.kind) continue;
             const std::int64_t at = f.SectionStart(kind) + offset;
             entries.push_back({{"entry", entries.size() + 1}, {"record_offset", offset},
-                               {"file_offset", at}, {"record", Hex(bytes, at, k.recordSize)}});
+                               {"file_offset", at}, {"record", Hex(bytes, at, k.recordSize)},
+                               {"in_section", true}, {"on_record_boundary", true}});
         }
         lists[std::string(k.name)] = entries;
     }

@@ -11,7 +11,7 @@ namespace {
 
 TEST(KlztoolInfo, JsonOfTheWorkedExampleHasExactlyTheKeysInOrderWithTheirValues) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
-    const auto json = test::JsonOf(test::RunTool({"info", path, "--json"}));
+    const auto json = test::JsonBody(test::RunTool({"info", path, "--json"}));
     const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
         "file_size": 268, "data_offset": 36, "object_count": 1,
         "counts": {"Mesh4ds": 0, "RotationalCube": 0, "Cube": 1, "Sphere": 0, "Plane": 0, "Cylinder": 0},
@@ -36,9 +36,9 @@ TEST(KlztoolInfo, FloatsAreTheShortestTextOfTheFloatAndNonFiniteValuesAreStrings
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"\"size_limit\": 0.1\n", "\"clip_area_min_x\": -0.33333334,",
-                             "\"clip_area_max_x\": \"inf\",", "\"clip_area_max_z\": \"-inf\",",
-                             "\"cell_step_z\": \"nan\",", "\"clip_area_min_z\": 1e+08,"})
+    for (const char* line : {"\"size_limit\":0.1}\n", "\"clip_area_min_x\":-0.33333334,",
+                             "\"clip_area_max_x\":\"inf\",", "\"clip_area_max_z\":\"-inf\",",
+                             "\"cell_step_z\":\"nan\",", "\"clip_area_min_z\":1e+08,"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_NO_THROW(test::JsonOf(r));
 }
@@ -50,7 +50,7 @@ TEST(KlztoolInfo, FloatTextRoundTripsEveryFloatItPrints) {
     }
     EXPECT_EQ(cli::FloatText(0.1f), "0.1");
     EXPECT_EQ(cli::DumpJson(cli::Json{{"a", cli::JsonFloat(2.5f)}, {"b", cli::JsonFloat(-std::numeric_limits<float>::infinity())}}),
-              "{\n  \"a\": 2.5,\n  \"b\": \"-inf\"\n}\n");
+              "{\"a\":2.5,\"b\":\"-inf\"}\n");
 }
 
 TEST(KlztoolInfo, TextShowsTheSameFactsAlignedForAPerson) {
@@ -69,7 +69,9 @@ TEST(KlztoolInfo, ATruncatedFileIsRefusedNamingTheFileAndTheOffset) {
     const std::string path = test::WriteTempFile(bytes);
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
+    const std::string message = path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)";
+    EXPECT_EQ(nlohmann::ordered_json::parse(r.out),
+              (nlohmann::ordered_json{{"format", 1}, {"file", path}, {"error", message}}));
     EXPECT_EQ(r.err, "klztool: " + path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)\n");
 }
 

@@ -26,7 +26,7 @@ TEST_P(KlztoolSetSizeLimit, WritesTheTextReadAsTheSaveButtonReadsIt) {
     std::copy(GetParam().bytes.begin(), GetParam().bytes.end(), expected.begin() + kSizeLimitAt);
     EXPECT_EQ(test::ReadFile(path), expected);
     EXPECT_EQ(r.out.rfind("SizeLimit ", 0), 0u);
-    EXPECT_NE(r.out.find(" written at offset 68\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" written at offset 68 (read "), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <stdexcept>
 
 namespace velkar::test {
@@ -20,10 +21,11 @@ std::string Slurp(const std::string& path) {
 } // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env) {
+                   const std::vector<std::pair<std::string, std::string>>& env, const ToolStreams& streams) {
     char folder[] = "/tmp/klztool-run-XXXXXX";
     if (!mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
-    const std::string outPath = std::string(folder) + "/out", errPath = std::string(folder) + "/err";
+    const std::string outPath = streams.outPath.empty() ? std::string(folder) + "/out" : streams.outPath;
+    const std::string errPath = std::string(folder) + "/err";
     std::vector<std::string> argv{KLZTOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -46,13 +48,21 @@ ToolResult RunTool(const std::vector<std::string>& args,
     for (auto& e : environment) rawEnv.push_back(e.data());
     rawEnv.push_back(nullptr);
 
+    int input[2] = {-1, -1};
+    if (!streams.input.empty()) {
+        // A pipe holds 64 KiB, so the whole input fits before the child runs.
+        if (pipe(input) != 0 || write(input[1], streams.input.data(), streams.input.size()) !=
+                                    static_cast<ssize_t>(streams.input.size()))
+            throw std::runtime_error("cannot fill the input pipe");
+        close(input[1]);
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start klztool");
     if (pid == 0) {
         // Between fork and exec only plain system calls.
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = input[0] >= 0 ? input[0] : open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
@@ -60,14 +70,17 @@ ToolResult RunTool(const std::vector<std::string>& args,
         execve(rawArgs[0], rawArgs.data(), rawEnv.data());
         _exit(127);
     }
+    if (input[0] >= 0) close(input[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
     ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = Slurp(outPath);
     result.err = Slurp(errPath);
-    unlink(outPath.c_str());
+    if (streams.outPath.empty()) {
+        result.out = Slurp(outPath);
+        unlink(outPath.c_str());
+    }
     unlink(errPath.c_str());
     rmdir(folder);
     return result;
@@ -76,6 +89,16 @@ ToolResult RunTool(const std::vector<std::string>& args,
 nlohmann::ordered_json JsonOf(const ToolResult& result) {
     if (result.exitCode != 0) throw std::runtime_error("klztool failed: " + result.err);
     return nlohmann::ordered_json::parse(result.out);
+}
+
+nlohmann::ordered_json JsonBody(const ToolResult& result) {
+    nlohmann::ordered_json json = JsonOf(result);
+    if (json.size() < 2 || json.begin().key() != "format" || json["format"] != 1 ||
+        std::next(json.begin()).key() != "file")
+        throw std::runtime_error("no \"format\": 1 and \"file\" first in " + result.out);
+    json.erase("format");
+    json.erase("file");
+    return json;
 }
 
 } // namespace velkar::test

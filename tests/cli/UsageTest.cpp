@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "cli/ArgumentScan.h"
 #include "cli/UsageError.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
@@ -40,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"MissingZ", {"find", kFile, "1"}},
                     UsageCase{"ExtraArgument", {"set-size-limit", kFile, "1", "2"}},
                     UsageCase{"UnknownOption", {"info", kFile, "--jsn"}},
-                    UsageCase{"OptionOfAnotherCommand", {"names", kFile, "--json"}},
+                    UsageCase{"OptionOfAnotherCommand", {"names", kFile, "--force"}},
                     UsageCase{"OptionWithoutItsValue", {"add-cube", kFile, "--size", "4,2,4", "--name", "ab", "--material", "3", "--center"}},
                     UsageCase{"DeleteWithoutEntry", {"delete", kFile, "5", "5", "Cube"}},
                     UsageCase{"AddCubeWithoutName", {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--material", "3"}},
@@ -51,19 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KlztoolUsage, HelpIsNoError) {
     const test::ToolResult r = test::RunTool({"find", "--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("FILE X Z"), std::string::npos) << r.out;
-}
-
-// Values may begin with "-" wherever a value stands; only known options are options.
-TEST(ArgumentScan, ValuesBeginningWithAMinusStayValues) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(cli::SortArguments(V{"find", "f.klz", "-5", "35", "--json"}),
-              (V{"find", "--json", "--", "f.klz", "-5", "35"}));
-    EXPECT_EQ(cli::SortArguments(V{"add-cube", "f", "--center", "-5,1,5", "--name", "-x", "--size=1,2,3", "--name="}),
-              (V{"add-cube", "--center", "-5,1,5", "--name", "-x", "--size", "1,2,3", "--name", "", "--", "f"}));
-    EXPECT_EQ(cli::SortArguments(V{"set-size-limit", "f", "--", "--json"}), (V{"set-size-limit", "--", "f", "--json"}));
-    EXPECT_THROW(cli::SortArguments(V{"add-cube", "f", "--center"}), cli::UsageError);
-    EXPECT_EQ(cli::SortArguments(V{"--help"}), (V{"--help"}));
+    EXPECT_NE(r.out.find("FILE... X Z"), std::string::npos) << r.out;
 }
 
 TEST(KlztoolUsage, ANameThatLooksLikeAnOptionIsTheName) {

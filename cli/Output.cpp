@@ -1,0 +1,71 @@
+#include "cli/Output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace velkar::cli {
+
+std::string EscapeControls(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        auto u = static_cast<unsigned char>(c);
+        // A C1 control character, U+0080 ... U+009F, in UTF-8.
+        const bool c1 = u == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (c1) u = static_cast<unsigned char>(text[++i]);
+        if (!c1 && u >= 0x20 && u != 0x7F) out += c;
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else {
+            out += "\\x";
+            out += kDigits[u >> 4];
+            out += kDigits[u & 15];
+        }
+    }
+    return out;
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+std::string ShellWord(std::string_view text) {
+    const bool safe = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_-+./:,=@%") == std::string_view::npos;
+    if (safe) return std::string(text);
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int FinishOutput(int code) {
+    std::cout.flush();
+    errno = 0;
+    // The stream's state says whether an earlier write failed; fflush says so
+    // for what is still buffered.
+    const bool flushFailed = std::fflush(stdout) != 0;
+    const bool outFailed = flushFailed || !std::cout || std::ferror(stdout);
+    const int outError = errno;
+    if (outFailed) {
+        std::cerr << "klztool: cannot write to standard output"
+                  << (outError ? std::string(": ") + std::strerror(outError) : std::string()) << '\n';
+        code = 1;
+    }
+    std::cerr.flush();
+    if (!std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr)) code = 1;
+    return code;
+}
+
+} // namespace velkar::cli

@@ -1,0 +1,66 @@
+#include "search/RecordRestore.h"
+
+#include <algorithm>
+
+#include "model/FileStamp.h"
+#include "model/InPlaceWrite.h"
+#include "model/ReadOnlyFile.h"
+#include "model/FormatError.h"
+
+namespace velkar {
+
+bool RecordInSection(const CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset) {
+    const std::int64_t size = layout::Info(kind).recordSize;
+    return recordOffset >= 0 && recordOffset + size <= static_cast<std::int64_t>(file.Count(kind)) * size;
+}
+
+bool OnRecordBoundary(layout::CollisionKind kind, std::int64_t recordOffset) {
+    return recordOffset % layout::Info(kind).recordSize == 0;
+}
+
+std::optional<std::string> RestoreRefusal(layout::CollisionKind kind, std::span<const std::uint8_t> current,
+                                          std::span<const std::uint8_t> saved) {
+    const layout::KindInfo& info = layout::Info(kind);
+    const auto size = static_cast<std::size_t>(info.recordSize);
+    if (saved.size() != size)
+        return "the saved bytes are " + std::to_string(saved.size()) + " long, but a " + std::string(info.name) +
+               " record is " + std::to_string(size);
+    if (current.size() != size) return "the record could not be read whole";
+    for (std::size_t b = 0; b < size; ++b) {
+        bool cleared = false;
+        for (int s = 0; s < info.clearedCount; ++s)
+            cleared = cleared || (static_cast<std::int32_t>(b) >= info.cleared[s].first &&
+                                  static_cast<std::int32_t>(b) <= info.cleared[s].last);
+        if (cleared && current[b] != 0)
+            return "the record is no longer blank (byte " + std::to_string(b) + " is not zero)";
+        if (!cleared && current[b] != saved[b])
+            return "the record's byte " + std::to_string(b) +
+                   ", which blanking leaves alone, differs from the saved bytes";
+    }
+    return std::nullopt;
+}
+
+RestoredRecord RestoreRecord(CollisionFile& file, layout::CollisionKind kind, std::int64_t index,
+                             std::span<const std::uint8_t> saved, FileSystem& fs) {
+    const layout::KindInfo& info = layout::Info(kind);
+    if (index < 0 || index >= file.Count(kind))
+        throw FormatError("the " + std::string(info.name) + " section holds " + std::to_string(file.Count(kind)) +
+                          " records, so there is no record " + std::to_string(index) + "; nothing was written");
+    RestoredRecord restored{file.SectionStart(kind) + index * info.recordSize,
+                            std::vector<std::uint8_t>(static_cast<std::size_t>(info.recordSize))};
+    if (restored.fileOffset + info.recordSize > file.FileSize)
+        throw FormatError(std::string(info.name) + " record " + std::to_string(index) +
+                          " reaches past the end of the file; nothing was written");
+    {
+        ReadOnlyFile in(file.FilePath, fs);
+        RequireUnchanged(StampOf(in.status()), file.Stamp, file.FilePath);
+        in.read(restored.before.data(), restored.before.size(), restored.fileOffset);
+    }
+    if (auto why = RestoreRefusal(kind, restored.before, saved))
+        throw FormatError("cannot restore " + std::string(info.name) + " record " + std::to_string(index) + ": " +
+                          *why + "; nothing was written");
+    file.Stamp = WriteInPlace(file.FilePath, file.Stamp, restored.fileOffset, saved, fs);
+    return restored;
+}
+
+} // namespace velkar
