@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
+#include "model/ProcessSetup.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void DeclareCommands(CLI::App& app, Parsed& p, std::function<int()>& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    velkar::PrepareProcessForWrites();
     CLI::App app{"klztool: reads and edits the collision file of a level (tree.klz)", "klztool"};
     app.require_subcommand(1, 1);
     Parsed parsed;
