@@ -172,6 +172,28 @@ TEST(FileWrites, EveryWriterRemovesTemporaryFilesOfKilledWritersOnly) {
     }
 }
 
+TEST(ReplaceFile, RunningOutOfMemoryAfterTheRenameSaysTheChangeWasWritten) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const std::vector<std::uint8_t> replacement{4, 5, 6};
+    test::FailingFileSystem fs(0, false, 0);
+    bool renaming = false;
+    fs.beforeOperation = [&](test::FailingFileSystem::Operation op) {
+        // Once, at the first operation after the rename (a close cannot run out of memory).
+        if (renaming && op != test::FailingFileSystem::Close) {
+            renaming = false;
+            throw std::bad_alloc();
+        }
+        renaming = renaming || op == test::FailingFileSystem::Rename;
+    };
+    try {
+        ReplaceFile(path, CurrentStamp(path), replacement, fs);
+        ADD_FAILURE() << "no failure seen";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("was written"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadFile(path), replacement);
+}
+
 TEST(InPlaceWrite, SyncsTheChangeBeforeItReportsSuccess) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
     test::FailingFileSystem syncFails(1, false, test::FailingFileSystem::Sync);

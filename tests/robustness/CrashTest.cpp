@@ -28,7 +28,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kKills = 30;
 
 // Insertion i of the run: a box a few cells wide somewhere on the 256 x 256 grid of 20.
 CubeInput CrashCube(std::int64_t i) {
@@ -86,11 +85,16 @@ void PutInPlace(const RecoveryFile& found, const std::string& path) {
     ASSERT_EQ(::unlink(found.path.c_str()), 0);
 }
 
+// A file with a second name is overwritten in place for a short part of each
+// insertion; more kills let some of them land there.
 void KillInsertions(bool secondName) {
+    const int kKills = secondName ? 80 : 30;
     const Bytes start = sample::MakeSampleFile({256, 256, 30000, 11});
     const std::string path = test::WriteTempFile(start);
     const std::string dir = path.substr(0, path.rfind('/'));
-    if (secondName) ASSERT_EQ(::link(path.c_str(), (dir + "/" + kSecondName).c_str()), 0);
+    if (secondName) {
+        ASSERT_EQ(::link(path.c_str(), (dir + "/" + kSecondName).c_str()), 0);
+    }
     const std::int32_t firstObjectCount = ParseCollisionFile(start).ObjectCount;
 
     // One load and insertion, timed on a copy, sets the range of the kill delays.
@@ -132,12 +136,14 @@ void KillInsertions(bool secondName) {
         ::close(done[0]);
 
         // An overwrite in place that was cut short: the recovery file holds the next file.
+        // A complete one whose copy stayed (perhaps from an earlier kill) is the file itself.
         if (const auto found = FindRecoveryFile(path)) {
-            ASSERT_EQ(test::ReadFile(found->path), AfterInsertion(current, inserted))
-                << "after kill " << kill << ", the recovery file holds something else";
             if (found->matchesFile) {
+                EXPECT_NE(found->message.find("completed"), std::string::npos) << found->message;
                 ++copiesLeft;
             } else {
+                ASSERT_EQ(test::ReadFile(found->path), AfterInsertion(current, inserted))
+                    << "after kill " << kill << ", the recovery file holds something else";
                 EXPECT_NE(found->message.find("interrupted"), std::string::npos) << found->message;
                 PutInPlace(*found, path);
                 ++recovered;
@@ -145,7 +151,9 @@ void KillInsertions(bool secondName) {
         }
         // The child may have finished one more insertion without getting to say so.
         Bytes onDisk = test::ReadFile(path);
-        if (secondName) ASSERT_EQ(test::ReadFile(dir + "/" + kSecondName), onDisk) << "after kill " << kill;
+        if (secondName) {
+            ASSERT_EQ(test::ReadFile(dir + "/" + kSecondName), onDisk) << "after kill " << kill;
+        }
         if (onDisk != current) {
             Bytes next = AfterInsertion(current, inserted);
             ASSERT_TRUE(onDisk == next) << "after kill " << kill << " the file (" << onDisk.size()
