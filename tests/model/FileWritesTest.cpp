@@ -172,6 +172,19 @@ TEST(FileWrites, EveryWriterRemovesTemporaryFilesOfKilledWritersOnly) {
     }
 }
 
+// The next write expects the stamp a replacement returns, whether it renamed or kept the inode.
+TEST(ReplaceFile, ReturnsTheStampTheFileHasAfterwards) {
+    for (bool secondName : {false, true}) {
+        const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+        if (secondName) {
+            ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+        }
+        const FileStamp stamp = ReplaceFile(path, CurrentStamp(path), std::vector<std::uint8_t>{1, 2, 3, 4});
+        EXPECT_EQ(stamp, CurrentStamp(path)) << (secondName ? "kept in place" : "renamed");
+        EXPECT_NO_THROW(WriteInPlace(path, stamp, 0, std::vector<std::uint8_t>{9}));
+    }
+}
+
 TEST(ReplaceFile, RunningOutOfMemoryAfterTheRenameSaysTheChangeWasWritten) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
     const std::vector<std::uint8_t> replacement{4, 5, 6};
