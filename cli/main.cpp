@@ -11,6 +11,7 @@
 #include "cli/Output.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
+#include "model/ProcessSetup.h"
 
 namespace {
 
@@ -273,4 +274,7 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }
+int main(int argc, char** argv) {
+    velkar::PrepareProcessForWrites();
+    return FinishOutput(Run(argc, argv));
+}

@@ -21,12 +21,20 @@ public:
 // Writes the whole new contents into the sink it is given.
 using ContentWriter = std::function<void(ByteSink&)>;
 
-// Replaces the file at `path` by what `writeContent` writes: writes a
-// temporary file beside it, syncs it, gives it the original's permission bits
-// and renames it over the original. Returns the new file's stamp. Throws
-// FileError, with the original unchanged and no temporary file left, when the
-// original's stamp is not `expected` or any step before the rename fails; an
-// exception from `writeContent` leaves the same and is passed on.
+// Replaces the file at `path` by what `writeContent` writes, holding the
+// file locked against other writers (see WriteTarget) throughout: writes a
+// temporary file beside it, gives it the original's owner, group, extended
+// attributes and permission bits, syncs it and renames it over the original.
+// When a rename would lose something (a second hard link, an owner or an
+// attribute that cannot be given), keeps the original's inode instead: the
+// new contents go to a synced recovery file beside it (see RecoveryFile.h)
+// and are copied over the original, which is synced before the copy goes.
+// Returns the new file's stamp. Throws FileError, with the original
+// unchanged and no temporary file left, when WriteTarget refuses the file or
+// any step before the rename (or the first write in place) fails; an
+// exception from `writeContent` leaves the same and is passed on. After
+// that, a FileError says that the change was written, or that it was cut
+// short and names the recovery file that holds it.
 FileStamp ReplaceFile(const std::string& path, const FileStamp& expected,
                       const ContentWriter& writeContent, FileSystem& fs = SystemFileSystem());
 

@@ -7,7 +7,7 @@
 namespace velkar {
 
 void FailWithErrno(const std::string& what, const std::string& path, int error) {
-    throw FileError(what + " " + path + ": " + std::strerror(error));
+    throw FileError(what + (path.empty() ? "" : " " + path) + ": " + std::strerror(error));
 }
 
 void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, off_t offset,

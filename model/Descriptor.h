@@ -12,7 +12,8 @@
 
 namespace velkar {
 
-// Throws FileError "`what` `path`: <the system's text for `error`>".
+// Throws FileError "`what` `path`: <the system's text for `error`>", or
+// "`what`: <...>" when `path` is empty.
 [[noreturn]] void FailWithErrno(const std::string& what, const std::string& path, int error);
 
 // Closes the descriptor when the scope ends early; a close after an error
@@ -27,6 +28,11 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
+    // Takes `fd` to close, closing the one held before.
+    void reset(int fd) {
+        if (fd_ >= 0) fs_.close(fd_);
+        fd_ = fd;
+    }
 
 private:
     FileSystem& fs_;

@@ -9,6 +9,7 @@ FileStamp StampOf(const struct stat& st) {
     FileStamp s;
     s.size = st.st_size;
     s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
     s.inode = st.st_ino;
     s.device = st.st_dev;
     return s;
@@ -20,11 +21,14 @@ FileStamp CurrentStamp(const std::string& path, FileSystem& fs) {
     return StampOf(st);
 }
 
+void FailAsChanged(const std::string& path) {
+    throw FileError(path +
+                    " was changed on disk by another program since it was opened; "
+                    "nothing was read from it or written to it. Open the file again.");
+}
+
 void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
-    if (!(now == expected))
-        throw FileError(path +
-                        " was changed on disk by another program since it was opened; "
-                        "nothing was read from it or written to it. Open the file again.");
+    if (!(now == expected)) FailAsChanged(path);
 }
 
 } // namespace velkar

@@ -1,6 +1,8 @@
 #include "model/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,12 +21,23 @@ ssize_t FileSystem::pwrite(int fd, const void* buffer, size_t length, off_t offs
 int FileSystem::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileSystem::fsync(int fd) { return ::fsync(fd); }
 int FileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileSystem::flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());
 }
 int FileSystem::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 int FileSystem::stat(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st); }
+ssize_t FileSystem::flistxattr(int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); }
+ssize_t FileSystem::fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int FileSystem::fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return ::fsetxattr(fd, name, value, size, flags);
+}
+int FileSystem::fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name); }
 
 FileSystem& SystemFileSystem() {
     static FileSystem system;

@@ -11,17 +11,26 @@ namespace velkar {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Each returns what the POSIX call of the same name returns, with errno set on failure.
+    // Each returns what the POSIX (or Linux) call of the same name returns,
+    // with errno set on failure.
     virtual int open(const std::string& path, int flags, mode_t mode = 0);
     virtual ssize_t pread(int fd, void* buffer, size_t length, off_t offset);
     virtual ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offset);
     virtual int fstat(int fd, struct stat* st);
     virtual int fsync(int fd);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int ftruncate(int fd, off_t length);
+    virtual int flock(int fd, int operation);
     virtual int close(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
     virtual int stat(const std::string& path, struct stat* st);
+    // Extended attributes (the access control list among them) of an open file.
+    virtual ssize_t flistxattr(int fd, char* names, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+    virtual int fremovexattr(int fd, const char* name);
 };
 
 // The real file system.

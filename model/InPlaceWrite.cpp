@@ -8,16 +8,15 @@
 
 #include "model/Descriptor.h"
 #include "model/FormatError.h"
+#include "model/WriteTarget.h"
 
 namespace velkar {
 
 FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
                        std::span<const Patch> patches, FileSystem& fs) {
-    Descriptor fd(fs, fs.open(path, O_RDWR));
-    if (fd.get() < 0) FailWithErrno("cannot open for writing", path, errno);
-    struct stat st;
-    if (fs.fstat(fd.get(), &st) != 0) FailWithErrno("cannot read the state of", path, errno);
-    RequireUnchanged(StampOf(st), expected, path);
+    WriteTarget target(path, expected, fs);
+    struct stat st = target.status();
+    const int fd = target.fd();
     for (const Patch& patch : patches) {
         std::int64_t length = static_cast<std::int64_t>(patch.bytes.size());
         if (patch.offset < 0 || patch.offset > st.st_size || st.st_size - patch.offset < length)
@@ -37,31 +36,34 @@ FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
             end = std::max(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
         }
         std::vector<std::uint8_t> before(static_cast<std::size_t>(end - first));
-        ReadFully(fs, fd.get(), before.data(), before.size(), static_cast<off_t>(first), path);
+        ReadFully(fs, fd, before.data(), before.size(), static_cast<off_t>(first), path);
         std::vector<std::uint8_t> stretch = before;
         for (const Patch& patch : patches)
             std::copy(patch.bytes.begin(), patch.bytes.end(), stretch.begin() + (patch.offset - first));
         std::size_t written = 0;
-        if (!WriteFully(fs, fd.get(), stretch.data(), stretch.size(), static_cast<off_t>(first), &written)) {
+        if (!WriteFully(fs, fd, stretch.data(), stretch.size(), static_cast<off_t>(first), &written)) {
             int error = errno;
             // Only a write that reached the file is taken back: an untouched
             // file keeps its stamp, so trying again is not refused as a change
             // by another program.
-            if (written > 0) WriteFully(fs, fd.get(), before.data(), written, static_cast<off_t>(first));
+            if (written > 0) WriteFully(fs, fd, before.data(), written, static_cast<off_t>(first));
             FailWithErrno("cannot write to", path, error);
         }
     }
+    // Success is told only of a change that is on the disk.
+    if (!patches.empty() && fs.fsync(fd) != 0) {
+        int error = errno;
+        throw FileError("the change was written to " + path + ", but the system could not confirm that it reached "
+                        "the disk (" + std::strerror(error) + "). Open the file again and check it.");
+    }
     // The bytes are in the file; the stamp they gave it is what the next
     // write will expect, so it must be known.
-    if (fs.fstat(fd.get(), &st) != 0 && fs.stat(path, &st) != 0) {
+    if (fs.fstat(fd, &st) != 0 && fs.stat(target.path(), &st) != 0) {
         int error = errno;
         throw FileError("the change was written to " + path + ", but its new state cannot be read (" +
                         std::strerror(error) + "). Open the file again.");
     }
-    const FileStamp after = StampOf(st);
-    // A failing close cannot take the bytes back.
-    fs.close(fd.release());
-    return after;
+    return StampOf(st);
 }
 
 FileStamp WriteInPlace(const std::string& path, const FileStamp& expected, std::int64_t offset,

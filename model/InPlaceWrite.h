@@ -17,12 +17,13 @@ struct Patch {
 };
 
 // Writes each patch into the existing file at `path`, which keeps its length,
-// with one opening of the file and one write over the stretch the patches
-// span. Returns the file's new stamp. Throws
-// FileError, with the file unchanged, when the file's stamp is not `expected`
-// (another program changed it), when a patch would reach past its end, or
-// when a file operation fails; FileError saying that the change was written
-// when only the file's new stamp cannot be read.
+// with one opening of the file (locked against other writers, see
+// WriteTarget) and one write over the stretch the patches span, and syncs it.
+// Returns the file's new stamp. Throws FileError, with the file unchanged,
+// when WriteTarget refuses the file (changed by another program, being
+// written by one, not a regular file, not writable), when a patch would
+// reach past its end, or when a file operation fails; FileError saying that
+// the change was written when only its sync or the file's new stamp fails.
 FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
                        std::span<const Patch> patches, FileSystem& fs = SystemFileSystem());
 

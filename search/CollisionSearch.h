@@ -15,6 +15,9 @@ struct ResultEntry {
     std::uint32_t RecordOffset;        // relative to the kind's section
     std::int64_t FileOffset;           // SectionStart(kind) + RecordOffset
     std::vector<std::uint8_t> Backup;  // the kind's record size in bytes
+    // Whether the record lies wholly inside its kind's section; one that does
+    // not is listed, but neither blanked nor written back.
+    bool InsideSection = true;
 };
 
 // The entries of one kind, numbered 1 ... size() in the cell record's order.
@@ -38,6 +41,10 @@ struct SearchResult {
     std::int32_t PastEnd = 0;                  // references whose record lies past the end
     std::int32_t LeftOut() const;
 };
+
+// Whether the record of `kind` at `recordOffset` (relative to the kind's
+// section) lies wholly inside that section, whose size the kind's count sets.
+bool RecordInsideSection(const CollisionFile& file, layout::CollisionKind kind, std::uint32_t recordOffset);
 
 // Locates the cell of (x, z) and lists its references by kind, reading each
 // named record. Reads only the cell's references and the named records; a

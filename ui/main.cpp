@@ -1,11 +1,13 @@
 #include <QApplication>
 
+#include "model/ProcessSetup.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 
 int main(int argc, char* argv[]) {
     using namespace velkar::ui;
+    velkar::PrepareProcessForWrites();
     // Help and version are answered before the toolkit starts, so they need no display.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);

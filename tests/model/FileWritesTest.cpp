@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <functional>
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "model/FileContents.h"
 #include "model/FileStamp.h"
 #include "model/FormatError.h"
+#include "model/InPlaceWrite.h"
 #include "model/SizeLimitWriter.h"
 #include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
@@ -97,8 +99,10 @@ TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
             test::FailingFileSystem fs(failAt, forGood);
             try {
                 ReplaceFile(path, stamp, replacement, fs);
-            } catch (const FileError&) {
-                EXPECT_EQ(test::ReadFile(path), before) << "failure at operation " << failAt;
+            } catch (const FileError& e) {
+                const bool written = std::string(e.what()).find("was written") != std::string::npos;
+                EXPECT_EQ(test::ReadFile(path), written ? replacement : before)
+                    << "failure at operation " << failAt << ": " << e.what();
                 // Only a removal that fails too can leave the (uniquely named) temporary file.
                 if (!forGood) {
                     EXPECT_EQ(FilesIn(dir), 1u) << "temporary file left after failure " << failAt;
@@ -138,27 +142,81 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
 namespace velkar {
 namespace {
 
-TEST(ReplaceFile, RemovesTemporaryFilesOfKilledReplacementsOnly) {
-    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
-    const std::string dir = path.substr(0, path.rfind('/'));
+TEST(FileWrites, EveryWriterRemovesTemporaryFilesOfKilledWritersOnly) {
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
     ASSERT_GT(gone, 0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-    auto touch = [&](const std::string& name) {
-        FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
+    const std::function<void(const std::string&)> writers[] = {
+        [](const std::string& p) { ReplaceFile(p, CurrentStamp(p), std::vector<std::uint8_t>{7}); },
+        [](const std::string& p) { WriteInPlace(p, CurrentStamp(p), 0, std::vector<std::uint8_t>{7}); },
     };
-    const std::string abandoned = ".tree.klz." + std::to_string(gone) + ".0123456789ab.tmp";
-    const std::string live = ".tree.klz." + std::to_string(getpid()) + ".0123456789ab.tmp";
-    const std::string other = ".tree.klz.notes.tmp";
-    for (const auto& name : {abandoned, live, other}) touch(name);
+    for (const auto& write : writers) {
+        const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+        const std::string dir = path.substr(0, path.rfind('/'));
+        auto touch = [&](const std::string& name) {
+            FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        };
+        const std::string abandoned[] = {".klz-" + std::to_string(gone) + "-0123456789ab.tmp",
+                                         ".tree.klz." + std::to_string(gone) + ".0123456789ab.tmp"};
+        const std::string kept[] = {".klz-" + std::to_string(getpid()) + "-0123456789ab.tmp",
+                                    ".tree.klz." + std::to_string(getpid()) + ".0123456789ab.tmp",
+                                    ".tree.klz.notes.tmp", ".klz-notes.tmp"};
+        for (const auto& name : abandoned) touch(name);
+        for (const auto& name : kept) touch(name);
+        write(path);
+        for (const auto& name : abandoned) EXPECT_NE(::access((dir + "/" + name).c_str(), F_OK), 0) << name;
+        for (const auto& name : kept) EXPECT_EQ(::access((dir + "/" + name).c_str(), F_OK), 0) << name;
+    }
+}
 
-    ReplaceFile(path, CurrentStamp(path), std::vector<std::uint8_t>{7});
-    EXPECT_NE(::access((dir + "/" + abandoned).c_str(), F_OK), 0);
-    EXPECT_EQ(::access((dir + "/" + live).c_str(), F_OK), 0);
-    EXPECT_EQ(::access((dir + "/" + other).c_str(), F_OK), 0);
+// The next write expects the stamp a replacement returns, whether it renamed or kept the inode.
+TEST(ReplaceFile, ReturnsTheStampTheFileHasAfterwards) {
+    for (bool secondName : {false, true}) {
+        const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+        if (secondName) {
+            ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+        }
+        const FileStamp stamp = ReplaceFile(path, CurrentStamp(path), std::vector<std::uint8_t>{1, 2, 3, 4});
+        EXPECT_EQ(stamp, CurrentStamp(path)) << (secondName ? "kept in place" : "renamed");
+        EXPECT_NO_THROW(WriteInPlace(path, stamp, 0, std::vector<std::uint8_t>{9}));
+    }
+}
+
+TEST(ReplaceFile, RunningOutOfMemoryAfterTheRenameSaysTheChangeWasWritten) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const std::vector<std::uint8_t> replacement{4, 5, 6};
+    test::FailingFileSystem fs(0, false, 0);
+    bool renaming = false;
+    fs.beforeOperation = [&](test::FailingFileSystem::Operation op) {
+        // Once, at the first operation after the rename (a close cannot run out of memory).
+        if (renaming && op != test::FailingFileSystem::Close) {
+            renaming = false;
+            throw std::bad_alloc();
+        }
+        renaming = renaming || op == test::FailingFileSystem::Rename;
+    };
+    try {
+        ReplaceFile(path, CurrentStamp(path), replacement, fs);
+        ADD_FAILURE() << "no failure seen";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("was written"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadFile(path), replacement);
+}
+
+TEST(InPlaceWrite, SyncsTheChangeBeforeItReportsSuccess) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    test::FailingFileSystem syncFails(1, false, test::FailingFileSystem::Sync);
+    try {
+        WriteInPlace(path, CurrentStamp(path), 0, std::vector<std::uint8_t>{7}, syncFails);
+        ADD_FAILURE() << "success reported without a sync";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("was written"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(syncFails.failures, 1);
 }
 
 } // namespace

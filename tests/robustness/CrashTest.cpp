@@ -1,7 +1,9 @@
 // A child process inserts cubes into a large file, one after another, and is
 // killed at random moments. After every kill the file is, byte for byte, the
-// one before some insertion or the one after it; it loads; and the temporary
-// files that kills leave behind never stop a later insertion.
+// one before some insertion or the one after it, or (when the file has a
+// second name and is overwritten in place) a recovery file beside it holds
+// the one after it and says so; it loads; and the temporary files that kills
+// leave behind never stop a later insertion.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include "cli/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
+#include "model/RecoveryFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
 
@@ -25,7 +28,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kKills = 30;
 
 // Insertion i of the run: a box a few cells wide somewhere on the 256 x 256 grid of 20.
 CubeInput CrashCube(std::int64_t i) {
@@ -62,17 +64,37 @@ Bytes AfterInsertion(const Bytes& before, std::int64_t i) {
     }
 }
 
+constexpr const char* kSecondName = "second-name.klz";
+
 std::vector<std::string> TemporaryFiles(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename() != "tree.klz") names.push_back(entry.path().filename());
+        if (entry.path().filename() != "tree.klz" && entry.path().filename() != kSecondName)
+            names.push_back(entry.path().filename());
     return names;
 }
 
-TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
+// Puts a recovery file's contents in place as its message tells the user to.
+void PutInPlace(const RecoveryFile& found, const std::string& path) {
+    const Bytes copy = test::ReadFile(found.path);
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(copy.data(), 1, copy.size(), f), copy.size());
+    std::fclose(f);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(copy.size())), 0);
+    ASSERT_EQ(::unlink(found.path.c_str()), 0);
+}
+
+// A file with a second name is overwritten in place for a short part of each
+// insertion; more kills let some of them land there.
+void KillInsertions(bool secondName) {
+    const int kKills = secondName ? 80 : 30;
     const Bytes start = sample::MakeSampleFile({256, 256, 30000, 11});
     const std::string path = test::WriteTempFile(start);
     const std::string dir = path.substr(0, path.rfind('/'));
+    if (secondName) {
+        ASSERT_EQ(::link(path.c_str(), (dir + "/" + kSecondName).c_str()), 0);
+    }
     const std::int32_t firstObjectCount = ParseCollisionFile(start).ObjectCount;
 
     // One load and insertion, timed on a copy, sets the range of the kill delays.
@@ -90,7 +112,7 @@ TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
     // The file's expected state: `current` after `inserted` insertions.
     Bytes current = start;
     std::int64_t inserted = 0;
-    int survived = 0, caughtBetween = 0, leftTemporary = 0;
+    int survived = 0, caughtBetween = 0, leftTemporary = 0, recovered = 0, copiesLeft = 0;
     std::size_t temporaries = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int done[2];
@@ -113,8 +135,25 @@ TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
             for (ssize_t c = 0; c < n; ++c) current = AfterInsertion(current, inserted++);
         ::close(done[0]);
 
+        // An overwrite in place that was cut short: the recovery file holds the next file.
+        // A complete one whose copy stayed (perhaps from an earlier kill) is the file itself.
+        if (const auto found = FindRecoveryFile(path)) {
+            if (found->matchesFile) {
+                EXPECT_NE(found->message.find("completed"), std::string::npos) << found->message;
+                ++copiesLeft;
+            } else {
+                ASSERT_EQ(test::ReadFile(found->path), AfterInsertion(current, inserted))
+                    << "after kill " << kill << ", the recovery file holds something else";
+                EXPECT_NE(found->message.find("interrupted"), std::string::npos) << found->message;
+                PutInPlace(*found, path);
+                ++recovered;
+            }
+        }
         // The child may have finished one more insertion without getting to say so.
         Bytes onDisk = test::ReadFile(path);
+        if (secondName) {
+            ASSERT_EQ(test::ReadFile(dir + "/" + kSecondName), onDisk) << "after kill " << kill;
+        }
         if (onDisk != current) {
             Bytes next = AfterInsertion(current, inserted);
             ASSERT_TRUE(onDisk == next) << "after kill " << kill << " the file (" << onDisk.size()
@@ -127,7 +166,7 @@ TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
         ASSERT_NO_THROW(LoadCollisionFile(path)) << "after kill " << kill;
         const std::size_t now = TemporaryFiles(dir).size();
         for (const std::string& name : TemporaryFiles(dir))
-            EXPECT_EQ(name.rfind(".tree.klz.", 0), 0u) << "an unexpected file " << name << " after kill " << kill;
+            EXPECT_EQ(name.rfind(".klz-", 0), 0u) << "an unexpected file " << name << " after kill " << kill;
         leftTemporary += now > temporaries;
         temporaries = now;
         ++survived;
@@ -138,13 +177,21 @@ TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) {
     EXPECT_EQ(test::ReadFile(path), AfterInsertion(current, inserted));
     EXPECT_EQ(last.file.ObjectCount, firstObjectCount + inserted + 1);
 
-    test::ReportFigure("crash test: " + std::to_string(survived) + " of " + std::to_string(kKills) +
+    test::ReportFigure(std::string(secondName ? "crash test, file with a second name (kept in place): "
+                                              : "crash test: ") + std::to_string(survived) + " of " + std::to_string(kKills) +
                        " kills survived on a " + std::to_string(start.size()) + "-byte file; " +
                        std::to_string(inserted) + " insertions completed, " + std::to_string(caughtBetween) +
                        " kills after the rename but before the child said so, " + std::to_string(leftTemporary) +
-                       " kills left a temporary file");
+                       " kills left a temporary file" +
+                       (secondName ? "; " + std::to_string(recovered) + " left a cut-short file that its recovery file " +
+                                         "put right, " + std::to_string(copiesLeft) + " a complete file with its copy"
+                                   : std::string()));
     std::filesystem::remove_all(dir);
 }
+
+TEST(Crash, AKilledInsertionLeavesTheOldFileOrTheNewOneAndNothingInTheWay) { KillInsertions(false); }
+
+TEST(Crash, AKilledInPlaceInsertionLeavesTheFileWholeOrRecoverable) { KillInsertions(true); }
 
 } // namespace
 } // namespace velkar

@@ -69,6 +69,13 @@ const std::vector<OtherProgram>& OtherPrograms() {
              WriteBytes(path, changed);
              SetModificationTime(path, later);
          }},
+        {"same size, its modification time put back (as touch -r does)",
+         [](const std::string& path, Bytes& changed) {
+             const struct timespec before = ModificationTime(path);
+             changed[changed.size() / 2] ^= 0x10;
+             WriteBytes(path, changed);
+             SetModificationTime(path, before);
+         }},
         {"grown by a byte",
          [](const std::string& path, Bytes& changed) {
              changed.push_back(0);

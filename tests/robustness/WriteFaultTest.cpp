@@ -3,6 +3,8 @@
 // as it was (the insertion: as it was or wholly new) and the caller was told.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "model/RecoveryFile.h"
 #include "model/SizeLimitWriter.h"
 #include "search/ClipEditor.h"
 #include "tests/robustness/Figures.h"
@@ -162,6 +165,77 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
     test::ReportFigure("write faults: " + std::to_string(injected) + " injected, " + std::to_string(survived) +
                        " survived; retries after a reported failure: " + std::to_string(retriesThrough) +
                        " went through, " + std::to_string(retriesRefused) + " refused (the file had been replaced)");
+}
+
+// Whether anything besides the file and its second name lies in its folder.
+bool OnlyTheFileAndItsLinkIn(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename() != "tree.klz" && entry.path().filename() != "second-name.klz") return false;
+    return true;
+}
+
+// A file with a second hard link is written in place, through a recovery
+// file: each failure leaves it as it was, wholly new, or (when the overwrite
+// itself failed) with a recovery file that holds the new contents and that
+// the message names.
+TEST(WriteFaults, EachFailedOperationOfAnInPlaceReplacementLeavesTheFileWholeOrRecoverable) {
+    int injected = 0, survived = 0, recoverable = 0;
+    Bytes before, after;
+    {
+        Scene clean;
+        before = test::ReadFile(clean.path);
+        InsertCube(clean.file, SomeCube());
+        after = test::ReadFile(clean.path);
+    }
+    for (bool forGood : {false, true}) {
+        for (int failAt = 1;; ++failAt) {
+            ASSERT_LT(failAt, 200) << "never gets through";
+            const std::string where = std::string(forGood ? "failing for good" : "failing once") +
+                                      " from operation " + std::to_string(failAt);
+            Scene s;
+            ASSERT_EQ(::link(s.path.c_str(), (s.dir + "/second-name.klz").c_str()), 0);
+            s.file = LoadCollisionFile(s.path);  // a new link is a change of the file's state
+            test::FailingFileSystem fs(failAt, forGood);
+            std::string told;
+            try {
+                InsertCube(s.file, SomeCube(), fs);
+            } catch (const FileError& e) {
+                told = e.what();
+            }
+            const Bytes now = test::ReadFile(s.path);
+            if (fs.failures == 0) {
+                EXPECT_TRUE(told.empty()) << where << ": " << told;
+                EXPECT_EQ(now, after) << where;
+                EXPECT_TRUE(OnlyTheFileAndItsLinkIn(s.dir)) << where;
+                break;
+            }
+            ++injected;
+            const std::optional<RecoveryFile> found = FindRecoveryFile(s.path);
+            bool held;
+            if (found && !found->matchesFile) {
+                // The overwrite was cut short: the message names the copy, which holds the new file.
+                // Or, untouched, it could not be removed: the next writer tells of it.
+                held = test::ReadFile(found->path) == after &&
+                       (told.find(found->path) != std::string::npos || (fs.unlinkFailed && now == before));
+                recoverable += held;
+            } else if (told.empty() || told.find("was written") != std::string::npos ||
+                       told.find("the cube was inserted") != std::string::npos) {
+                held = now == after;
+            } else {
+                held = now == before;
+            }
+            // A leftover file is allowed when removing it failed too, or when it is a
+            // complete copy that the next writer removes.
+            held = held && (fs.unlinkFailed || found || OnlyTheFileAndItsLinkIn(s.dir));
+            EXPECT_TRUE(held) << where << (told.empty() ? ", reported success" : ": " + told)
+                              << (now == before ? "; the file is as before" : now == after ? "; the file is as after" : "; the file is mixed");
+            EXPECT_EQ(test::ReadFile(s.dir + "/second-name.klz"), now) << where << ": the two names differ";
+            survived += held;
+        }
+    }
+    test::ReportFigure("write faults while keeping the inode: " + std::to_string(injected) + " injected, " +
+                       std::to_string(survived) + " survived, " + std::to_string(recoverable) +
+                       " of them left a recovery file that the message named");
 }
 
 } // namespace

@@ -178,5 +178,30 @@ TEST(DeleteClip, AnEntryOutsideTheListIsRefused) {
     EXPECT_EQ(test::ReadFile(l.path), before);
 }
 
+// Two spheres make a 48-byte section; a record at 40 reaches 16 bytes into
+// what follows it (the bytes before the grid and the first cell's count).
+TEST(DeleteClip, ARecordReachingPastItsSectionIsListedButNeitherBlankedNorRestored) {
+    test::FileSpec fixture = EveryKindSpec();
+    fixture.cells[3] = {Ref(0x82, 40), Ref(0x82, 24)};
+    Loaded l = Open(fixture);
+    const auto before = test::ReadFile(l.path);
+    SearchResult r = FindCollisionsAtPoint(l.file, 15, 15);
+    const ResultList& spheres = List(r, CollisionKind::Sphere);
+    ASSERT_EQ(spheres.Entries.size(), 2u);
+    EXPECT_FALSE(spheres.Entries[0].InsideSection);
+    EXPECT_TRUE(spheres.Entries[1].InsideSection);
+    for (auto write : {DeleteClip, RestoreClip}) {
+        try {
+            write(l.file, spheres, 0, SystemFileSystem());
+            ADD_FAILURE() << "written";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("does not lie inside"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(test::ReadFile(l.path), before);
+    }
+    EXPECT_NO_THROW(DeleteClip(l.file, spheres, 1));
+    EXPECT_NO_THROW(LoadCollisionFile(l.path));
+}
+
 } // namespace
 } // namespace velkar
