@@ -1,13 +1,14 @@
 #include "cli/Commands.h"
 #include "cli/FileCheck.h"
 #include "cli/JsonOutput.h"
-#include "model/FileContents.h"
+#include "model/MappedFile.h"
 
 namespace velkar::cli {
 
 int RunCheck(const CheckOptions& options, std::ostream& out) {
-    const FileContents contents = ReadWholeFile(options.file);
-    const FileCheckReport report = CheckCollisionFile(contents.bytes);
+    const MappedFile file(options.file, SystemFileSystem(), MappedFile::Pages::AllAtOnce);
+    FileCheckReport report;
+    ReadMapped(file, [&] { report = CheckCollisionFile(file.bytes()); });
     const std::int64_t unlisted = report.problemCount - static_cast<std::int64_t>(report.problems.size());
     if (options.json) {
         Json problems = Json::array();

@@ -115,7 +115,7 @@ FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::siz
     Collector problems(report, limit);
     CollisionFile f;
     try {
-        f = ParseCollisionFile(bytes);
+        f = ParseCollisionFile(bytes, ParseDepth::Checked);
     } catch (const FormatError& e) {
         problems.add(e.offset(), [&] { return std::string(e.what()); });
         return report;

@@ -63,7 +63,7 @@ void WriteListing(const SearchResult& result, std::ostream& out) {
 int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
     const float x = FloatArgument("X", options.x);
     const float z = FloatArgument("Z", options.z);
-    const CollisionFile f = LoadFile(options.file);
+    const CollisionFile f = LoadFile(options.file, ParseDepth::Cells);
     const SearchResult result = FindCollisionsAtPoint(f, x, z);
     WarnAboutOmissions(result, err);
     if (options.json) out << DumpJson(ResultJson(result));

@@ -9,7 +9,7 @@
 namespace velkar::cli {
 
 int RunInfo(const InfoOptions& options, std::ostream& out) {
-    // Info shows no name and no cell: the file is checked whole but kept in summary.
+    // Info shows no name and no cell: the header and the sections are all it reads.
     const CollisionFile f = LoadFile(options.file, ParseDepth::Summary);
 
     Json counts = Json::object(), starts = Json::object();

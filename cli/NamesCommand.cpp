@@ -7,7 +7,7 @@ namespace velkar::cli {
 
 int RunNames(const NamesOptions& options, std::ostream& out) {
     const std::string codePage = CodePageArgument(options.codePage);
-    const CollisionFile f = LoadFile(options.file);
+    const CollisionFile f = LoadFile(options.file, ParseDepth::Names);
     // One conversion for all names: the code pages convert byte by byte and
     // keep the line feeds, and a converter per name costs more than the names.
     std::string raw;

@@ -6,9 +6,8 @@ namespace velkar {
 
 // Walks the W x H cell records from file.GridStart once and fills
 // CellReferenceCounts, CellOffsets and CellRecordSizes (entries 1 ... W x H)
-// and GridEnd; with `keepTables` false it checks the same but sets only
-// GridEnd. Throws FormatError, naming the cell and its offset, when W x H or
+// and GridEnd. Throws FormatError, naming the cell and its offset, when W x H or
 // an offset overflows, a count is negative, or a record runs past the end.
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables = true);
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file);
 
 } // namespace velkar

@@ -63,14 +63,21 @@ TEST(KlztoolInfo, TextShowsTheSameFactsAlignedForAPerson) {
         EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << " in\n" << r.out;
 }
 
-TEST(KlztoolInfo, ATruncatedFileIsRefusedNamingTheFileAndTheOffset) {
+// Info reads the header and the sections only: a file cut inside them is
+// refused, one cut inside the grid is shown (check reports the grid).
+TEST(KlztoolInfo, AFileCutBeforeItsGridIsRefusedNamingTheFileAndTheOffset) {
     auto bytes = test::BuildFile(test::WorkedExample());
-    bytes.resize(bytes.size() - 1);
+    bytes.resize(190);
     const std::string path = test::WriteTempFile(bytes);
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "klztool: " + path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)\n");
+    EXPECT_EQ(r.err, "klztool: " + path +
+                         ": the Cube section (1 records of 32 bytes) at offset 168 runs past the end of the file (190 bytes)\n");
+
+    bytes = test::BuildFile(test::WorkedExample());
+    bytes.resize(bytes.size() - 1);
+    EXPECT_EQ(test::RunTool({"info", test::WriteTempFile(bytes)}).exitCode, 0);
 }
 
 TEST(KlztoolInfo, AMissingFileIsRefusedWithExit1) {
