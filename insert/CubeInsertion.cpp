@@ -15,6 +15,31 @@
 namespace velkar {
 namespace {
 
+// Passes the new file on and keeps only a stretch of the old one resident:
+// the rewrite reads the old file once, front to back, and a new byte at
+// position p comes from an old one at p - growth or later.
+class WindowingSink : public ByteSink {
+public:
+    WindowingSink(ByteSink& next, MappedFile& old, std::int64_t growth) : next_(next), old_(old), growth_(growth) {
+        old_.KeepOnly(0, kAhead);
+    }
+    void write(std::span<const std::uint8_t> bytes) override {
+        next_.write(bytes);
+        position_ += static_cast<std::int64_t>(bytes.size());
+        if (position_ - windowAt_ >= kStep) {
+            windowAt_ = position_;
+            old_.KeepOnly(position_ - growth_ - kStep, position_ + kAhead);
+        }
+    }
+
+private:
+    static constexpr std::int64_t kStep = 1 << 20, kAhead = 4 << 20;
+    ByteSink& next_;
+    MappedFile& old_;
+    std::int64_t growth_;
+    std::int64_t position_ = 0, windowAt_ = 0;
+};
+
 // Gathers the new file in memory.
 class VectorSink : public ByteSink {
 public:
@@ -48,8 +73,9 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
                          const InsertProgress& progress) {
-    // Every page is read by the rewrite: they come in at once.
-    MappedFile old(loaded.FilePath, fs, MappedFile::Pages::AllAtOnce);
+    // The rewrite reads every page once: a stretch of them is brought in
+    // ahead of it at a time, and given back behind it.
+    MappedFile old(loaded.FilePath, fs);
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
     ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input); });
@@ -57,7 +83,8 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
-            NameCapturingSink capture(sink, plan);
+            WindowingSink window(sink, old, plan.newSize - plan.T);
+            NameCapturingSink capture(window, plan);
             ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
             if (loaded.KeptNameBytes()) names = capture.take();
         },

@@ -12,10 +12,12 @@ namespace {
 
 using namespace layout;
 
-// Stretches of this size or more go to the sink as they stand; smaller ones
-// and new bytes gather in the buffer until it holds as much. A sink that
-// buffers writes itself then passes them straight on.
+// Stretches of this size or more go to the sink as they stand, in pieces of
+// at most kPiece (so that a sink can give back the pages it has written);
+// smaller ones and new bytes gather in the buffer until it holds as much. A
+// sink that buffers writes itself then passes them straight on.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr std::size_t kPiece = std::size_t{4} << 20;
 
 class StreamOut {
 public:
@@ -27,8 +29,14 @@ public:
         const auto stretch = old_.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
         if (stretch.size() >= kChunk) {
             flush();
-            sink_.write(stretch);
-            written_ += static_cast<std::int64_t>(stretch.size());
+            for (std::size_t at = 0; at < stretch.size(); at += kPiece) {
+                // A last piece shorter than kChunk joins the one before it.
+                const std::size_t left = stretch.size() - at;
+                const std::size_t piece = left < kPiece + kChunk ? left : kPiece;
+                sink_.write(stretch.subspan(at, piece));
+                written_ += static_cast<std::int64_t>(piece);
+                if (piece == left) break;
+            }
             return;
         }
         append(stretch.data(), stretch.size());

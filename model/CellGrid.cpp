@@ -6,7 +6,7 @@
 
 namespace velkar {
 
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed) {
     const std::int32_t cells =
         CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
@@ -24,6 +24,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file) {
     // A file holds many cells: the messages are made only when a check fails.
     std::int32_t p = file.GridStart;
     for (std::int32_t k = 1; k <= cells; ++k) {
+        if (passed && k % 16384 == 1) passed(p);
         if (reader.fits(p, layout::kCellHeaderSize)) {
             const auto n = static_cast<std::int32_t>(reader.word(p));
             if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {

@@ -60,7 +60,8 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, bool keep) {
 
 } // namespace
 
-CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth) {
+CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
+                                 const std::function<void(std::int64_t)>& passed) {
     const ByteReader reader(bytes);
     CollisionFile f;
     f.FileSize = reader.size();
@@ -119,14 +120,17 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
                    "the name table (" + std::to_string(N) + " entries)");
     if (depth != ParseDepth::Summary && depth != ParseDepth::Cells)
         ReadNames(reader, f, depth != ParseDepth::Checked);
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Names) LoadCellGrid(reader, f);
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Names) LoadCellGrid(reader, f, passed);
     return f;
 }
 
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {
-    const MappedFile file(path, fs);
+    MappedFile file(path, fs);
     CollisionFile f;
-    ReadMapped(file, [&] { f = ParseCollisionFile(file.bytes(), depth); });
+    // The grid is walked front to back: a stretch of it is kept resident at a time.
+    ReadMapped(file, [&] {
+        f = ParseCollisionFile(file.bytes(), depth, [&](std::int64_t at) { file.KeepOnly(at, at + (4 << 20)); });
+    });
     f.FilePath = path;
     f.Stamp = file.stamp();
     return f;

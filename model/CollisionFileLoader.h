@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -23,9 +24,12 @@ enum class ParseDepth {
 // CollisionFile. Throws FormatError, naming the field and its offset, when a
 // count is negative, an offset computation overflows, or anything the depth
 // relies on (a field, a name window, a section, a cell record) lies past the
-// end of the bytes.
+// end of the bytes. `passed`, when given, is told now and then an offset
+// before which the parse reads nothing more (so that a caller reading a
+// mapping can give those pages back).
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes,
-                                 ParseDepth depth = ParseDepth::Whole);
+                                 ParseDepth depth = ParseDepth::Whole,
+                                 const std::function<void(std::int64_t)>& passed = {});
 
 // Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
 // FileError when it cannot be opened, is not a regular file or shrinks while

@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
@@ -69,6 +71,26 @@ MappedFile::MappedFile(const std::string& path, FileSystem& fs, Pages pages) : p
 }
 
 MappedFile::~MappedFile() { Release(); }
+
+void MappedFile::KeepOnly(std::int64_t from, std::int64_t to) {
+    if (!data_) return;
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* base = const_cast<std::uint8_t*>(data_);
+    const auto clamp = [&](std::int64_t v) { return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, static_cast<std::int64_t>(size_))); };
+    const std::size_t drop = clamp(from) / page * page;
+    if (drop > dropped_) {
+        madvise(base + dropped_, drop - dropped_, MADV_DONTNEED);
+        dropped_ = drop;
+    }
+    const std::size_t fill = std::min(size_, (clamp(to) + page - 1) / page * page);
+    const std::size_t start = std::max(populated_, dropped_);
+    if (fill > start) {
+#ifdef MADV_POPULATE_READ
+        madvise(base + start, fill - start, MADV_POPULATE_READ);
+#endif
+        populated_ = fill;
+    }
+}
 
 void MappedFile::Release() {
     if (data_) munmap(const_cast<std::uint8_t*>(data_), size_);

@@ -32,6 +32,11 @@ public:
     const FileStamp& stamp() const { return stamp_; }
     // The mapped bytes; empty after Release().
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    // For a reader that goes through the file once, front to back: gives
+    // back the pages before `from` and brings in those up to `to` (clamped to
+    // the file), so that only that stretch stays resident. Advice only: a
+    // system that does not take it reads the pages as they are touched.
+    void KeepOnly(std::int64_t from, std::int64_t to);
     // Unmaps the file before this goes, to give its pages back early.
     void Release();
 
@@ -40,6 +45,7 @@ private:
     FileStamp stamp_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t dropped_ = 0, populated_ = 0;  // page-aligned ends of what KeepOnly did
 };
 
 // Runs `read`, which reads `file`'s bytes. Should the file become shorter on
