@@ -1,7 +1,7 @@
 #include "insert/InsertionWriter.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "insert/CellRecordSizeTable.h"
 #include "model/ByteReader.h"
@@ -21,9 +21,8 @@ constexpr std::size_t kPiece = std::size_t{4} << 20;
 
 class StreamOut {
 public:
-    StreamOut(ByteSink& sink, std::span<const std::uint8_t> old) : sink_(sink), old_(old) {
-        buffer_.reserve(kChunk + 64);
-    }
+    StreamOut(ByteSink& sink, std::span<const std::uint8_t> old)
+        : sink_(sink), old_(old), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(2 * kChunk)) {}
     // Old bytes [from, to).
     void copy(std::int64_t from, std::int64_t to) {
         const auto stretch = old_.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
@@ -54,22 +53,31 @@ public:
     void byte(std::uint8_t v, std::size_t count = 1) {
         for (std::size_t i = 0; i < count; ++i) append(&v, 1);
     }
+    // Gathers `length` bytes; the buffer is passed on once it holds kChunk.
     void append(const std::uint8_t* data, std::size_t length) {
-        buffer_.insert(buffer_.end(), data, data + length);
-        if (buffer_.size() >= kChunk) flush();
+        if (length >= kChunk) {
+            flush();
+            sink_.write({data, length});
+            written_ += static_cast<std::int64_t>(length);
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, data, length);  // used_ < kChunk: it fits in 2 kChunk
+        used_ += length;
+        if (used_ >= kChunk) flush();
     }
     void flush() {
-        if (buffer_.empty()) return;
-        sink_.write(buffer_);
-        written_ += static_cast<std::int64_t>(buffer_.size());
-        buffer_.clear();
+        if (used_ == 0) return;
+        sink_.write({buffer_.get(), used_});
+        written_ += static_cast<std::int64_t>(used_);
+        used_ = 0;
     }
-    std::int64_t position() const { return written_ + static_cast<std::int64_t>(buffer_.size()); }
+    std::int64_t position() const { return written_ + static_cast<std::int64_t>(used_); }
 
 private:
     ByteSink& sink_;
     std::span<const std::uint8_t> old_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // reused for every stretch of new bytes
+    std::size_t used_ = 0;
     std::int64_t written_ = 0;
 };
 
