@@ -4,14 +4,15 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
-#include "model/FileContents.h"
+#include "model/MappedFile.h"
 
 namespace velkar::cli {
 namespace {
 
 int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
-    const FileContents contents = ReadWholeFile(PathToOpen(file));
-    const FileCheckReport report = CheckCollisionFile(contents.bytes);
+    const MappedFile mapped(PathToOpen(file), SystemFileSystem(), MappedFile::Pages::AllAtOnce);
+    FileCheckReport report;
+    ReadMapped(mapped, [&] { report = CheckCollisionFile(mapped.bytes()); });
     const std::int64_t unlisted = report.problemCount - static_cast<std::int64_t>(report.problems.size());
     if (asJson) {
         Json problems = Json::array();

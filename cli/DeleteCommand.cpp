@@ -21,7 +21,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const auto entry = IntegerArgument("ENTRY", options.entry, 1, std::numeric_limits<std::int32_t>::max());
     const layout::KindInfo& info = layout::Info(kind);
 
-    CollisionFile f = LoadFile(options.file);
+    CollisionFile f = LoadFile(options.file, ParseDepth::Checked);
     const SearchResult result = FindCollisionsAtPoint(f, x, z);
     if (!result.Cell)
         throw FormatError("the point (" + options.x + ", " + options.z +

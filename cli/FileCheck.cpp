@@ -1,5 +1,6 @@
 #include "cli/FileCheck.h"
 
+#include <array>
 #include <cstdio>
 
 #include "model/ByteReader.h"
@@ -43,11 +44,14 @@ void CheckGridEnd(const CollisionFile& f, Collector& problems) {
 }
 
 void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    std::array<std::int64_t, kKindCount> sectionSizes{};
+    for (const auto& k : kKinds) sectionSizes[Index(k.kind)] = static_cast<std::int64_t>(f.Count(k.kind)) * k.recordSize;
     for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
         const std::int64_t first = static_cast<std::int64_t>(f.CellOffsets[k]) + kCellHeaderSize;
         for (std::int32_t a = 0; a < f.CellReferenceCounts[k]; ++a) {
             const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
-            const CellReference ref = DecodeReference(reader.u32(at, "reference"));
+            // The walk checked the whole record to lie inside the file: no message is made per reference.
+            const CellReference ref = DecodeReference(reader.word(at));
             const auto kind = KindFromCode(ref.kindCode);
             auto where = [&] {
                 return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
@@ -57,7 +61,7 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
                 continue;
             }
             const KindInfo& info = Info(*kind);
-            const std::int64_t sectionSize = static_cast<std::int64_t>(f.Count(*kind)) * info.recordSize;
+            const std::int64_t sectionSize = sectionSizes[Index(*kind)];
             if (ref.recordOffset % static_cast<std::uint32_t>(info.recordSize) != 0)
                 problems.add(at, [&] {
                     return where() + std::string(info.name) + " record offset " +
@@ -91,15 +95,17 @@ void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
 
 void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
     const std::int64_t start = f.SectionStart(CollisionKind::Cube);
+    // The parse checked the whole section to lie inside the file: no message is made per record.
+    const auto section = reader.bytes(start, static_cast<std::int64_t>(kCubeRecordSize) * f.CubeCount, "the Cube section");
     for (std::int32_t r = 0; r < f.CubeCount; ++r) {
         const std::int64_t at = start + static_cast<std::int64_t>(kCubeRecordSize) * r;
-        const std::uint8_t code = reader.bytes(at, 1, "cube record")[0];
+        const std::uint8_t code = section[static_cast<std::size_t>(at - start)];
         if (code != kCubeCode)
             problems.add(at, [&] {
                 return "Cube record " + std::to_string(r) + " begins with " + HexByte(code) +
                        " instead of " + HexByte(kCubeCode);
             });
-        const std::int32_t index = reader.i32(at + kCubeObjectIndex, "ObjectIndex");
+        const auto index = static_cast<std::int32_t>(reader.word(at + kCubeObjectIndex));
         if (index < 0 || index >= f.ObjectCount)
             problems.add(at + kCubeObjectIndex, [&] {
                 return "Cube record " + std::to_string(r) + "'s ObjectIndex " + std::to_string(index) +
@@ -115,7 +121,7 @@ FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::siz
     Collector problems(report, limit);
     CollisionFile f;
     try {
-        f = ParseCollisionFile(bytes);
+        f = ParseCollisionFile(bytes, ParseDepth::Checked);
     } catch (const FormatError& e) {
         problems.add(e.offset(), [&] { return std::string(e.what()); });
         return report;

@@ -6,14 +6,11 @@
 
 namespace velkar::cli {
 
-// The collision file at `path`, parsed by the core's loader from a read-only
-// mapping of the file: the page cache is read in place, without copying the
-// file into fresh memory first. Should the file shrink while it is parsed,
-// klztool stops with exit 1 and a message instead of dying on SIGBUS. A
-// refusal of the contents is passed on as FormatError whose message begins
-// with the path; a file that cannot be opened or read gives FileError.
-// `depth` says what the parse keeps (see ParseCollisionFile).
-// `path` "-" reads standard input (see StandardInputCopy).
+// The collision file at `path`, parsed to `depth` by the core's loader from a
+// read-only mapping of the file. A refusal of the contents is passed on as
+// FormatError whose message begins with the path; a file that cannot be
+// opened, is not a regular file or shrinks while it is read gives FileError.
+// `path` "-" reads standard input (see PathToOpen).
 CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::Whole);
 
 // The path to open for the FILE argument `path`: `path` itself, or for "-" a

@@ -66,7 +66,7 @@ int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
     const float z = FloatArgument("Z", a[a.size() - 1]);
     const std::vector<std::string> files(a.begin(), a.end() - 2);
     return ForEachFile(files, options.json, out, err, [&](const std::string& file) {
-        const CollisionFile f = LoadFile(file);
+        const CollisionFile f = LoadFile(file, ParseDepth::Checked);
         const SearchResult result = FindCollisionsAtPoint(f, x, z);
         WarnAboutOmissions(result, err);
         if (options.json) out << DumpJson(ResultJson(f, result, FileJson(file)));

@@ -11,8 +11,9 @@ namespace velkar::cli {
 namespace {
 
 int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
-    // Info shows no name and no cell: the file is checked whole but kept in summary.
-    const CollisionFile f = LoadFile(file, ParseDepth::Summary);
+    // Info shows no name and no cell, but refuses a file that the editor
+    // would refuse: it is checked whole without keeping the names.
+    const CollisionFile f = LoadFile(file, ParseDepth::Checked);
 
     Json counts = Json::object(), starts = Json::object();
     for (const auto& k : layout::kKinds) {

@@ -11,7 +11,7 @@ namespace {
 
 int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& codePage,
                 std::ostream& out) {
-    const CollisionFile f = LoadFile(file);
+    const CollisionFile f = LoadFile(file, ParseDepth::Whole);
     if (options.json) {
         Json names = Json::array();
         for (std::size_t i = 0; i < f.ObjectNames.size(); ++i) {
@@ -28,22 +28,28 @@ int NamesOfFile(const std::string& file, const NamesOptions& options, const std:
         out << DumpJson(json);
         return kExitOk;
     }
-    // One conversion for all names: the code pages convert byte by byte and
-    // keep the separators, and a converter per name costs more than the names.
-    // A name may hold any byte but NUL, so NUL separates them for the conversion.
+    // One conversion per megabyte of names: the code pages convert byte by
+    // byte and keep the separators, a converter per name costs more than the
+    // names, and one for all of them would hold all their text twice. A name
+    // may hold any byte but NUL, so NUL separates them for the conversion.
     std::string raw;
-    raw.reserve(f.ObjectNames.size() * 16);
+    raw.reserve((1 << 20) + 64);
+    auto flush = [&] {
+        const std::string text = DecodeText(raw, codePage);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+            const std::string_view name(text.data() + start, end - start);
+            if (options.nul) out << name << '\0';
+            else out << EscapeControls(name) << '\n';
+        }
+        raw.clear();
+    };
     for (const ObjectName& name : f.ObjectNames) {
         raw += VisibleName(name);
         raw += '\0';
+        if (raw.size() >= (1 << 20)) flush();
     }
-    const std::string text = DecodeText(raw, codePage);
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-        const std::string_view name(text.data() + start, end - start);
-        if (options.nul) out << name << '\0';
-        else out << EscapeControls(name) << '\n';
-    }
+    flush();
     return kExitOk;
 }
 

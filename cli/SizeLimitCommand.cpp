@@ -26,7 +26,7 @@ std::string DoubleText(double value) {
 
 int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out) {
     RequireFileToWrite(options.file);
-    CollisionFile f = LoadFile(options.file);
+    CollisionFile f = LoadFile(options.file, ParseDepth::Checked);
     const std::int64_t at = static_cast<std::int64_t>(f.DataOffset) + layout::kSizeLimit;
     std::array<std::uint8_t, 4> old{};
     ReadOnlyFile(f.FilePath).read(old.data(), old.size(), at);

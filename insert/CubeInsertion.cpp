@@ -1,14 +1,13 @@
 #include "insert/CubeInsertion.h"
 
-#include <bit>
 #include <cmath>
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertionPlan.h"
-#include "model/ByteReader.h"
-#include "model/CollisionFileLoader.h"
+#include "insert/InsertedFile.h"
+#include "insert/InsertionWriter.h"
 #include "model/AtomicReplace.h"
-#include "model/FileContents.h"
+#include "model/MappedFile.h"
 #include "model/FileStamp.h"
 #include "model/FormatError.h"
 #include "model/NumberText.h"
@@ -16,27 +15,37 @@
 namespace velkar {
 namespace {
 
-using namespace layout;
-
-class Builder {
+// Passes the new file on and keeps only a stretch of the old one resident:
+// the rewrite reads the old file once, front to back, and a new byte at
+// position p comes from an old one at p - growth or later.
+class WindowingSink : public ByteSink {
 public:
-    explicit Builder(std::int32_t size) { out_.reserve(static_cast<std::size_t>(size)); }
-    void copy(std::span<const std::uint8_t> old, std::int32_t from, std::int32_t to) {
-        out_.insert(out_.end(), old.begin() + from, old.begin() + to);
+    WindowingSink(ByteSink& next, MappedFile& old, std::int64_t growth) : next_(next), old_(old), growth_(growth) {
+        old_.KeepOnly(0, kAhead);
     }
-    void i32(std::int32_t v) {
-        std::uint8_t b[4];
-        PutI32(b, v);
-        out_.insert(out_.end(), b, b + 4);
+    void write(std::span<const std::uint8_t> bytes) override {
+        next_.write(bytes);
+        position_ += static_cast<std::int64_t>(bytes.size());
+        if (position_ - windowAt_ >= kStep) {
+            windowAt_ = position_;
+            old_.KeepOnly(position_ - growth_ - kStep, position_ + kAhead);
+        }
     }
-    void f32(float v) { i32(std::bit_cast<std::int32_t>(v)); }
-    void byte(std::uint8_t v, std::size_t count = 1) { out_.insert(out_.end(), count, v); }
-    std::uint8_t* at(std::int32_t offset) { return out_.data() + offset; }
-    std::int32_t size() const { return static_cast<std::int32_t>(out_.size()); }
-    std::vector<std::uint8_t> take() { return std::move(out_); }
 
 private:
-    std::vector<std::uint8_t> out_;
+    static constexpr std::int64_t kStep = 1 << 20, kAhead = 4 << 20;
+    ByteSink& next_;
+    MappedFile& old_;
+    std::int64_t growth_;
+    std::int64_t position_ = 0, windowAt_ = 0;
+};
+
+// Gathers the new file in memory.
+class VectorSink : public ByteSink {
+public:
+    explicit VectorSink(std::int32_t size) { bytes.reserve(static_cast<std::size_t>(size)); }
+    void write(std::span<const std::uint8_t> data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
+    std::vector<std::uint8_t> bytes;
 };
 
 } // namespace
@@ -57,79 +66,38 @@ CubeBox ComputeCubeBox(const CubeInput& in) {
 std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
                                             const CubeInput& input, const InsertProgress& progress) {
     const InsertionPlan plan = MakeInsertionPlan(loaded, old, input);
-    const auto M = static_cast<std::int32_t>(plan.cells.size());
-    if (progress) progress(0, M);
-
-    Builder out(plan.newSize);
-    // Header and name table, then the new entry and the moved name records.
-    out.copy(old, 0, plan.E);
-    PutI32(out.at(kDataOffsetField), plan.newDataOffset);
-    PutI32(out.at(kObjectCountField), plan.N + 1);
-    for (std::int32_t i = 0; i < plan.N; ++i)
-        PutI32(out.at(kNameOffsetTable + kNameOffsetEntrySize * i), plan.newNameOffsets[static_cast<std::size_t>(i)]);
-    out.i32(plan.B + kNameOffsetEntrySize);  // the new name record follows the moved ones
-    out.copy(old, plan.E, plan.B);
-    // The last byte before the new record ends the last old name, whatever stood there.
-    if (plan.B > plan.E) *out.at(plan.B + 3) = 0;
-    out.i32(kNewNameRecordTag);
-    out.copy(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(plan.name.data()), plan.name.size()),
-             0, plan.L);
-    out.byte(0);
-
-    // Descriptor and the sections up to the end of the Cube section, then the new cube.
-    out.copy(old, plan.B, plan.P);
-    PutI32(out.at(plan.newDataOffset + Info(CollisionKind::Cube).countField), loaded.CubeCount + 1);
-    out.byte(kCubeCode);
-    out.byte(0, 2);
-    out.byte(static_cast<std::uint8_t>(input.material));
-    out.i32(plan.N);
-    for (float v : {plan.box.minX, plan.box.minY, plan.box.minZ, plan.box.maxX, plan.box.maxY, plan.box.maxZ})
-        out.f32(v);
-
-    // The rest, with each footprint cell's record grown by the new reference.
-    const auto& sizes = BuildCellRecordSizeTable();
-    std::int32_t from = plan.P;
-    for (std::int32_t m = 0; m < M; ++m) {
-        const auto k = static_cast<std::size_t>(plan.cells[static_cast<std::size_t>(m)]);
-        const std::int32_t o = loaded.CellOffsets[k];
-        const std::int32_t n = loaded.CellReferenceCounts[k];
-        const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-        out.copy(old, from, o);
-        out.i32(n + 1);
-        out.copy(old, o + 4, o + kCellHeaderSize);
-        out.i32(static_cast<std::int32_t>(plan.reference));
-        out.copy(old, o + kCellHeaderSize, o + S);
-        if (sizes[static_cast<std::size_t>(n) + 1] - S == 8) out.byte(kCellFiller, 4);
-        from = o + S;
-        if (progress) progress(m + 1, M);
-    }
-    out.copy(old, from, plan.T);
-    if (out.size() != plan.newSize)
-        throw FormatError("the rewritten file has " + std::to_string(out.size()) + " bytes instead of " +
-                          std::to_string(plan.newSize));
-    return out.take();
+    VectorSink sink(plan.newSize);
+    WriteFileWithCube(loaded, old, plan, sink, progress);
+    return std::move(sink.bytes);
 }
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
                          const InsertProgress& progress) {
-    FileContents contents = ReadWholeFile(loaded.FilePath, fs);
-    RequireUnchanged(contents.stamp, loaded.Stamp, loaded.FilePath);
-    std::int32_t cells = 0;
-    const auto bytes = BuildFileWithCube(loaded, contents.bytes, input, [&](std::int32_t m, std::int32_t M) {
-        cells = M;
-        if (progress) progress(m, M);
-    });
-    ReplaceFile(loaded.FilePath, loaded.Stamp, bytes, fs);
+    // The rewrite reads every page once: a stretch of them is brought in
+    // ahead of it at a time, and given back behind it.
+    MappedFile old(loaded.FilePath, fs);
+    RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
+    InsertionPlan plan;
+    ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input); });
+    std::shared_ptr<const NameBytes> names;
+    const FileStamp stamp = ReplaceFile(
+        loaded.FilePath, loaded.Stamp,
+        [&](ByteSink& sink) {
+            WindowingSink window(sink, old, plan.newSize - plan.T);
+            NameCapturingSink capture(window, plan);
+            ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
+            if (loaded.KeptNameBytes()) names = capture.take();
+        },
+        fs);
     // From here the cube is in the file: a failure must not read as a refusal.
-    const std::string done = "the cube was inserted into " + loaded.FilePath + ", but reading the file back failed: ";
+    old.Release();
+    const auto M = static_cast<std::int32_t>(plan.cells.size());
+    const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
+    if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        // What the window shows next is read back from the disk, not taken
-        // from the bytes in memory.
-        return {LoadCollisionFile(loaded.FilePath, fs), cells};
-    } catch (const FileError& e) {
-        throw FileError(done + e.what() + ". Open the file again.");
-    } catch (const FormatError& e) {
-        throw FileError(done + e.what() + ". Open the file again.");
+        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp), M};
+    } catch (const std::exception& e) {
+        throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }
 }
 

@@ -42,18 +42,20 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded,
                                             const InsertProgress& progress = {});
 
 struct InsertOutcome {
-    CollisionFile file;             // the file as read back from disk afterwards
+    CollisionFile file;             // the new file's state, as a parse of it would give
     std::int32_t footprintCells;    // M
 };
 
-// Inserts the cube into the file that `loaded` describes; returns the new
-// file's state, parsed from the bytes that were written and stamped with the
-// file they now are.
-// The file is replaced atomically: on any refusal or failure it stays byte
-// for byte as it was. Throws FormatError for refused input or layout, and
-// FileError when the file changed on disk since `loaded` or a file
-// operation fails; when only the reading back fails, the file already holds
-// the cube and the FileError says so.
+// Inserts the cube into the file that `loaded` describes, reading the file
+// through one mapping and writing the new one as a stream; returns the new
+// file's state, derived from `loaded` and what was written (as deep as
+// `loaded` was parsed) and stamped with the file it now is.
+// The file is replaced atomically: on any refusal or failure before the
+// replacement it stays byte for byte as it was. Throws FormatError for
+// refused input or layout (`loaded` must hold NameOffsets and the cell
+// tables), and FileError when the file changed on disk since `loaded` or a
+// file operation fails; a failure after the replacement is a FileError that
+// says the file already holds the cube.
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
                          FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {});
 

@@ -1,5 +1,6 @@
 #include "insert/InsertionPlan.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "insert/CellRecordSizeTable.h"
@@ -54,17 +55,11 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
             "the cell grid of the file does not match the file that was opened", loaded.GridStart);
 }
 
-// The little-endian count at `o`, which the caller has checked to lie inside `bytes`.
-std::int32_t CountAt(std::span<const std::uint8_t> bytes, std::int32_t o) {
-    const std::uint8_t* p = bytes.data() + o;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // Each footprint cell must be able to take one more reference; adds up how
 // much the grid grows. Runs once per cell of the footprint, so its messages
 // are made only when a check fails.
 std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan) {
+    const ByteReader reader(old);
     const auto& sizes = BuildCellRecordSizeTable();
     std::int32_t growth = 0;
     std::int32_t previousEnd = loaded.GridStart;
@@ -77,7 +72,7 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
                                   std::to_string(kMaxCellReferences),
                               o);
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-        if (o < previousEnd || o > plan.T - S || CountAt(old, o) != n)
+        if (o < previousEnd || o > plan.T - S || static_cast<std::int32_t>(reader.word(o)) != n)
             throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
         previousEnd = o + S;
         growth += sizes[static_cast<std::size_t>(n) + 1] - S;  // at most 8 x W x H: no overflow
@@ -95,6 +90,7 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     Require(!input.name.empty(), "the cube has no name");
     InsertionPlan plan;
     plan.box = ComputeCubeBox(input);
+    plan.material = static_cast<std::uint8_t>(input.material);
     plan.name = input.name;
     if (plan.name.size() % 2 == 0) plan.name += '1';
     Require(plan.name.size() < INT32_MAX / 2, "the name is too long");
@@ -123,14 +119,18 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), growth, "the new file's size");
     CheckedAdd(plan.N, 1, "the new ObjectCount");
     CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
-    plan.newNameOffsets.reserve(loaded.NameOffsets.size());
+    // Every name moves by 4; the new one goes at B + 4.
+    std::int64_t first = plan.B + kNameOffsetEntrySize, last = first;
     for (std::size_t i = 0; i < loaded.NameOffsets.size(); ++i) {
         const std::int64_t moved = std::int64_t{loaded.NameOffsets[i]} + kNameOffsetEntrySize;
         if (moved > INT32_MAX)
             throw FormatError("name offset " + std::to_string(i) + " overflows 32-bit arithmetic when it moves by 4",
                               kNameOffsetTable + kNameOffsetEntrySize * static_cast<std::int64_t>(i));
-        plan.newNameOffsets.push_back(static_cast<std::int32_t>(moved));
+        first = std::min(first, moved);
+        last = std::max(last, moved);
     }
+    plan.newNamesFrom = first + kNameRecordPrefix;
+    plan.newNamesTo = last + kNameRecordPrefix + kNameWindow;
     return plan;
 }
 

@@ -15,6 +15,7 @@ struct InsertionPlan {
     std::string name;                 // as stored: an odd number of bytes
     std::int32_t L = 0;               // its length
     CubeBox box{};
+    std::uint8_t material = 0;
     std::vector<std::int32_t> cells;  // the footprint, ascending
     std::uint32_t reference = 0;      // the new cell reference, when there are cells
     std::int32_t B = 0;               // DataOffset
@@ -23,7 +24,9 @@ struct InsertionPlan {
     std::int32_t P = 0;               // the end of the Cube section
     std::int32_t T = 0;               // the file's size
     std::int32_t newDataOffset = 0, newSize = 0;
-    std::vector<std::int32_t> newNameOffsets;
+    // Where the names' 30-byte windows lie in the new file: from the first
+    // window's start to the last one's end.
+    std::int64_t newNamesFrom = 0, newNamesTo = 0;
 };
 
 // The plan for inserting `input` into `old`, the bytes that `loaded` was read

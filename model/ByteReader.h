@@ -31,12 +31,23 @@ public:
                               offset);
     }
 
-    // The little-endian 32-bit word at `offset`; throws FormatError past the end.
-    std::uint32_t u32(std::int64_t offset, const std::string& what) const {
-        require(offset, 4, what);
+    // Whether `length` bytes from `offset` lie inside the data; for hot loops
+    // that make a message only when a check fails.
+    bool fits(std::int64_t offset, std::int64_t length) const {
+        return offset >= 0 && length >= 0 && offset <= size() && size() - offset >= length;
+    }
+    // The little-endian 32-bit word at `offset`, which the caller has checked
+    // with fits(); makes no message.
+    std::uint32_t word(std::int64_t offset) const {
         const std::uint8_t* p = bytes_.data() + offset;
         return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+
+    // The little-endian 32-bit word at `offset`; throws FormatError past the end.
+    std::uint32_t u32(std::int64_t offset, const std::string& what) const {
+        require(offset, 4, what);
+        return word(offset);
     }
     // The little-endian 32-bit signed integer at `offset`; throws past the end.
     std::int32_t i32(std::int64_t offset, const std::string& what) const {

@@ -6,14 +6,13 @@
 
 namespace velkar {
 
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables) {
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed) {
     const std::int32_t cells =
         CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
     const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) /
                               layout::kCellHeaderSize;
-    const std::size_t reserve =
-        keepTables ? static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1 : 1;
+    const std::size_t reserve = static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1;
     std::vector<std::int32_t> counts, offsets, sizes;
     counts.reserve(reserve);
     offsets.reserve(reserve);
@@ -23,20 +22,15 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables
     sizes.push_back(0);
 
     // A file holds many cells: the messages are made only when a check fails.
-    const auto all = reader.bytes(0, reader.size(), "the file");
     std::int32_t p = file.GridStart;
     for (std::int32_t k = 1; k <= cells; ++k) {
-        if (p >= 0 && p <= reader.size() - layout::kCellHeaderSize) {
-            const std::uint8_t* q = all.data() + p;
-            const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(q[0]) | static_cast<std::uint32_t>(q[1]) << 8 |
-                                                     static_cast<std::uint32_t>(q[2]) << 16 |
-                                                     static_cast<std::uint32_t>(q[3]) << 24);
+        if (passed && k % 16384 == 1) passed(p);
+        if (reader.fits(p, layout::kCellHeaderSize)) {
+            const auto n = static_cast<std::int32_t>(reader.word(p));
             if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {
-                if (keepTables) {
-                    counts.push_back(n);
-                    offsets.push_back(p);
-                    sizes.push_back(layout::CellRecordSize(n));
-                }
+                counts.push_back(n);
+                offsets.push_back(p);
+                sizes.push_back(layout::CellRecordSize(n));
                 p += layout::CellRecordSize(n);
                 continue;
             }
@@ -53,11 +47,9 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables
                               p);
         const std::int32_t size = layout::CellRecordSize(n);
         reader.require(p, size, cell + " record");
-        if (keepTables) {
-            counts.push_back(n);
-            offsets.push_back(p);
-            sizes.push_back(size);
-        }
+        counts.push_back(n);
+        offsets.push_back(p);
+        sizes.push_back(size);
         p += size;  // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
     }
     file.CellReferenceCounts = std::move(counts);

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "model/ByteReader.h"
 #include "model/CollisionFile.h"
 
@@ -6,9 +8,10 @@ namespace velkar {
 
 // Walks the W x H cell records from file.GridStart once and fills
 // CellReferenceCounts, CellOffsets and CellRecordSizes (entries 1 ... W x H)
-// and GridEnd; with `keepTables` false it checks the same but sets only
-// GridEnd. Throws FormatError, naming the cell and its offset, when W x H or
+// and GridEnd; tells `passed`, if given, every few thousand cells the offset
+// it has reached. Throws FormatError, naming the cell and its offset, when W x H or
 // an offset overflows, a count is negative, or a record runs past the end.
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file, bool keepTables = true);
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file,
+                  const std::function<void(std::int64_t)>& passed = {});
 
 } // namespace velkar

@@ -6,13 +6,13 @@
 
 #include "model/FileStamp.h"
 #include "model/Layout.h"
+#include "model/ObjectNameList.h"
 
 namespace velkar {
 
-using ObjectName = std::array<std::uint8_t, layout::kNameWindow>;
-
-// The state of one opened collision file, as read by LoadCollisionFile.
-struct CollisionFile {
+// The state of one opened collision file, as read by LoadCollisionFile;
+// NameOffsets and ObjectNames come from NameTable.
+struct CollisionFile : NameTable {
     std::string FilePath;
     FileStamp Stamp;            // the file on disk this state was read from
     std::int64_t FileSize = 0;
@@ -35,9 +35,6 @@ struct CollisionFile {
     std::array<std::int32_t, layout::kKindCount> SectionStarts{};  // by CollisionKind
     std::int32_t GridStart = 0;
 
-    std::vector<std::int32_t> NameOffsets;  // 0 ... N - 1
-    std::vector<ObjectName> ObjectNames;    // 0 ... N - 1, the raw 30-byte windows
-
     // Indexed 0 ... W x H; entry 0 belongs to no cell.
     std::vector<std::int32_t> CellReferenceCounts;
     std::vector<std::int32_t> CellOffsets;
@@ -48,10 +45,8 @@ struct CollisionFile {
     std::int32_t SectionStart(layout::CollisionKind kind) const {
         return SectionStarts[layout::Index(kind)];
     }
-    std::int32_t CellCount() const { return static_cast<std::int32_t>(CellOffsets.size()) - 1; }
+    // W x H as the cell tables hold it; 0 when the parse kept no tables.
+    std::int32_t CellCount() const { return CellOffsets.empty() ? 0 : static_cast<std::int32_t>(CellOffsets.size()) - 1; }
 };
-
-// The name as the object list shows it: the window cut at its first NUL.
-std::string_view VisibleName(const ObjectName& name);
 
 } // namespace velkar

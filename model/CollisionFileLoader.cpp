@@ -1,11 +1,12 @@
 #include "model/CollisionFileLoader.h"
 
-#include <cstring>
+#include <algorithm>
+#include <memory>
 
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
 #include "model/CheckedInt.h"
-#include "model/FileContents.h"
+#include "model/MappedFile.h"
 
 namespace velkar {
 namespace {
@@ -25,9 +26,42 @@ std::int32_t NonNegative(const ByteReader& reader, std::int32_t offset, const st
     return v;
 }
 
+// Reads the name table into f.NameOffsets and checks that every 30-byte
+// window lies inside the file; with `keep`, keeps one copy of the bytes the
+// windows cover, from the first window's start to the last one's end.
+void ReadNames(const ByteReader& reader, CollisionFile& f, bool keep) {
+    const std::int32_t N = f.ObjectCount;
+    f.NameOffsets.resize(static_cast<std::size_t>(N));
+    std::int64_t first = reader.size(), last = 0;
+    for (std::int32_t i = 0; i < N; ++i) {
+        // The table was checked whole: read it without a message per entry.
+        const auto o = static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
+        f.NameOffsets[static_cast<std::size_t>(i)] = o;
+        const std::int64_t start = std::int64_t{o} + kNameRecordPrefix;
+        if (!reader.fits(start, kNameWindow)) {
+            // Only a refused window pays for its message.
+            const std::string what = "object " + std::to_string(i) + "'s name";
+            const std::int32_t at = CheckedAdd(o, kNameRecordPrefix, "the offset of " + what,
+                                               kNameOffsetTable + kNameOffsetEntrySize * i);
+            reader.require(at, kNameWindow, what);
+        }
+        first = std::min(first, start);
+        last = std::max(last, start + kNameWindow);
+    }
+    if (!keep) return;
+    auto kept = std::make_shared<NameBytes>();
+    if (N > 0) {
+        kept->base = first;
+        const auto covered = reader.bytes(first, last - first, "the names");
+        kept->bytes.assign(covered.begin(), covered.end());
+    }
+    f.KeepNameBytes(std::move(kept));
+}
+
 } // namespace
 
-CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth) {
+CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
+                                 const std::function<void(std::int64_t)>& passed) {
     const ByteReader reader(bytes);
     CollisionFile f;
     f.FileSize = reader.size();
@@ -81,38 +115,24 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     f.CellStepZ = reader.f32(FieldAt(B, kCellStepZ, "CellStepZ"), "CellStepZ");
     f.SizeLimit = reader.f32(FieldAt(B, kSizeLimit, "SizeLimit"), "SizeLimit");
 
-    // The name table and the 30-byte window of every name.
+    // The name table itself lies inside the file at every depth.
     reader.require(kNameOffsetTable, CheckedMul(N, kNameOffsetEntrySize, "the size of the name table"),
                    "the name table (" + std::to_string(N) + " entries)");
-    // A file holds many names: the messages are made only when a check fails.
-    static const std::string kNameOffset = "a name offset";  // the whole table was checked above
-    f.NameOffsets.resize(static_cast<std::size_t>(N));
-    for (std::int32_t i = 0; i < N; ++i)
-        f.NameOffsets[i] = reader.i32(kNameOffsetTable + kNameOffsetEntrySize * i, kNameOffset);
-    const bool whole = depth == ParseDepth::Whole;
-    if (whole) f.ObjectNames.resize(static_cast<std::size_t>(N));
-    for (std::int32_t i = 0; i < N; ++i) {
-        const std::int64_t start = std::int64_t{f.NameOffsets[i]} + kNameRecordPrefix;
-        if (start >= 0 && start <= reader.size() - kNameWindow) {
-            if (whole) std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
-            continue;
-        }
-        const std::string what = "object " + std::to_string(i) + "'s name";
-        const std::int32_t at = CheckedAdd(f.NameOffsets[i], kNameRecordPrefix, "the offset of " + what,
-                                           kNameOffsetTable + kNameOffsetEntrySize * i);
-        auto window = reader.bytes(at, kNameWindow, what);
-        std::copy(window.begin(), window.end(), f.ObjectNames[i].begin());
-    }
-
-    LoadCellGrid(reader, f, whole);
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells)
+        ReadNames(reader, f, depth != ParseDepth::Checked);
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Names) LoadCellGrid(reader, f, passed);
     return f;
 }
 
-CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs) {
-    FileContents contents = ReadWholeFile(path, fs);
-    CollisionFile f = ParseCollisionFile(contents.bytes);
+CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {
+    MappedFile file(path, fs);
+    CollisionFile f;
+    // The grid is walked front to back: a stretch of it is kept resident at a time.
+    ReadMapped(file, [&] {
+        f = ParseCollisionFile(file.bytes(), depth, [&](std::int64_t at) { file.KeepOnly(at, at + (4 << 20)); });
+    });
     f.FilePath = path;
-    f.Stamp = contents.stamp;
+    f.Stamp = file.stamp();
     return f;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -8,20 +9,32 @@
 
 namespace velkar {
 
-// What a parse keeps. Both check the whole file alike; a summary (for a
-// report of the header, say) leaves ObjectNames and the three cell tables
-// empty, which saves their memory on large files.
-enum class ParseDepth { Whole, Summary };
+// How far a parse goes: each reader parses only what it uses.
+enum class ParseDepth {
+    Summary,  // header, counts, section starts, descriptor; the sections and
+              // the name table checked to lie inside the file
+    Names,    // Summary, NameOffsets and ObjectNames
+    Cells,    // Summary and the cell tables, without the names
+    Checked,  // Summary, NameOffsets with every name window checked, and the
+              // cell tables: all a check needs, without keeping names
+    Whole,    // all of the above
+};
 
-// Reads `bytes` as a collision file into a whole new CollisionFile. Throws
-// FormatError, naming the field and its offset, when a count is negative, an
-// offset computation overflows, or anything the reading relies on (a field,
-// a name window, a section, a cell record) lies past the end of the bytes.
+// Reads `bytes` as a collision file, to `depth`, into a whole new
+// CollisionFile. Throws FormatError, naming the field and its offset, when a
+// count is negative, an offset computation overflows, or anything the depth
+// relies on (a field, a name window, a section, a cell record) lies past the
+// end of the bytes. `passed`, when given, is told now and then an offset
+// before which the parse reads nothing more (so that a caller reading a
+// mapping can give those pages back).
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes,
-                                 ParseDepth depth = ParseDepth::Whole);
+                                 ParseDepth depth = ParseDepth::Whole,
+                                 const std::function<void(std::int64_t)>& passed = {});
 
-// Reads the file at `path` with one read and parses it. Throws FileError when
-// it cannot be read and FormatError when its contents are refused.
-CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = SystemFileSystem());
+// Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
+// FileError when it cannot be opened, is not a regular file or shrinks while
+// it is read, and FormatError when its contents are refused.
+CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = SystemFileSystem(),
+                                ParseDepth depth = ParseDepth::Whole);
 
 } // namespace velkar

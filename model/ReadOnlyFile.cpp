@@ -7,7 +7,7 @@
 namespace velkar {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path, FileSystem& fs)
-    : fs_(fs), path_(path), fd_(fs.open(path, O_RDONLY)) {
+    : fs_(fs), path_(path), fd_(fs.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
     if (fd_ < 0) FailWithErrno("cannot open", path, errno);
 }
 

@@ -12,7 +12,8 @@ namespace velkar {
 // A file opened for reading through the seam, closed when this goes.
 class ReadOnlyFile {
 public:
-    // Opens `path`; throws FileError when it cannot.
+    // Opens `path` without blocking (a FIFO does not wait for a writer);
+    // throws FileError when it cannot.
     explicit ReadOnlyFile(const std::string& path, FileSystem& fs = SystemFileSystem());
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;

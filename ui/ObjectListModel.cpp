@@ -6,7 +6,7 @@ namespace velkar::ui {
 
 ObjectListModel::ObjectListModel(QObject* parent) : QAbstractListModel(parent), codePage_(DefaultCodePage()) {}
 
-void ObjectListModel::setNames(const std::vector<ObjectName>* names) {
+void ObjectListModel::setNames(const ObjectNameList* names) {
     beginResetModel();
     names_ = names;
     endResetModel();

@@ -16,13 +16,13 @@ public:
     explicit ObjectListModel(QObject* parent = nullptr);
 
     // Shows `names` (nothing for none); the vector must outlive the next call.
-    void setNames(const std::vector<ObjectName>* names);
+    void setNames(const ObjectNameList* names);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    const std::vector<ObjectName>* names_ = nullptr;
+    const ObjectNameList* names_ = nullptr;
     std::string codePage_;
 };
 

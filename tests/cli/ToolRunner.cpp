@@ -1,6 +1,7 @@
 #include "tests/cli/ToolRunner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +73,11 @@ ToolResult RunTool(const std::vector<std::string>& args,
     }
     if (input[0] >= 0) close(input[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
     ToolResult result;
+    result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.err = Slurp(errPath);
     if (streams.outPath.empty()) {

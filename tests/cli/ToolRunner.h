@@ -12,6 +12,7 @@ struct ToolResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the run's peak resident memory
 };
 
 // Where klztool's standard input comes from and its output goes.

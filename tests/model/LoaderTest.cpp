@@ -38,12 +38,18 @@ TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
     fixture.counts = {1, 1, 1, 1, 1, 1};
     fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
     auto bytes = test::BuildFile(fixture);
-    ASSERT_NO_THROW(ParseCollisionFile(bytes));
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        EXPECT_THROW(ParseCollisionFile(prefix), FormatError) << "prefix of " << n << " bytes";
-        EXPECT_THROW(ParseCollisionFile(prefix, ParseDepth::Summary), FormatError)
-            << "summary of a prefix of " << n << " bytes";
+    const std::size_t gridStart = static_cast<std::size_t>(ParseCollisionFile(bytes).GridStart);
+    // The depths that walk the grid refuse every prefix; the others every
+    // prefix that cuts a section or the bytes before the grid.
+    for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Names, ParseDepth::Cells, ParseDepth::Checked,
+                             ParseDepth::Whole}) {
+        const bool walks = depth != ParseDepth::Summary && depth != ParseDepth::Names;
+        ASSERT_NO_THROW(ParseCollisionFile(bytes, depth));
+        for (std::size_t n = 0; n < (walks ? bytes.size() : gridStart); ++n) {
+            std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+            EXPECT_THROW(ParseCollisionFile(prefix, depth), FormatError)
+                << "prefix of " << n << " bytes at depth " << static_cast<int>(depth);
+        }
     }
 }
 
@@ -101,18 +107,27 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     EXPECT_THROW(ParseCollisionFile(bytes), FormatError);
 }
 
-TEST(Loader, ASummaryKeepsTheHeaderAndLeavesTheTablesEmpty) {
+TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.cells = {{0x81000000u}, {}, {}, {}};
     const auto bytes = test::BuildFile(fixture);
     const CollisionFile whole = ParseCollisionFile(bytes);
-    const CollisionFile summary = ParseCollisionFile(bytes, ParseDepth::Summary);
-    EXPECT_EQ(summary.SectionStarts, whole.SectionStarts);
-    EXPECT_EQ(summary.GridStart, whole.GridStart);
-    EXPECT_EQ(summary.GridEnd, whole.GridEnd);
-    EXPECT_EQ(summary.NameOffsets, whole.NameOffsets);
-    EXPECT_TRUE(summary.ObjectNames.empty());
-    EXPECT_EQ(summary.CellOffsets.size(), 1u);
+    struct Case {
+        ParseDepth depth;
+        bool offsets, names, cells;
+    };
+    for (const Case c : {Case{ParseDepth::Summary, false, false, false}, Case{ParseDepth::Names, true, true, false},
+                         Case{ParseDepth::Cells, false, false, true}, Case{ParseDepth::Checked, true, false, true},
+                         Case{ParseDepth::Whole, true, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.depth));
+        const CollisionFile f = ParseCollisionFile(bytes, c.depth);
+        EXPECT_EQ(f.SectionStarts, whole.SectionStarts);
+        EXPECT_EQ(f.GridStart, whole.GridStart);
+        EXPECT_EQ(f.NameOffsets, c.offsets ? whole.NameOffsets : std::vector<std::int32_t>{});
+        EXPECT_EQ(f.ObjectNames.size(), c.names ? 1u : 0u);
+        EXPECT_EQ(f.CellOffsets, c.cells ? whole.CellOffsets : std::vector<std::int32_t>{});
+        EXPECT_EQ(f.GridEnd, c.cells ? whole.GridEnd : 0);
+    }
 }
 
 TEST(Loader, EmptyGridAndNoObjects) {

@@ -1,0 +1,88 @@
+#include "insert/InsertedFile.h"
+
+#include <algorithm>
+
+#include "insert/CellRecordSizeTable.h"
+
+namespace velkar {
+
+using namespace layout;
+
+NameCapturingSink::NameCapturingSink(ByteSink& next, const InsertionPlan& plan)
+    : next_(next), names_(std::make_shared<NameBytes>()), to_(plan.newNamesTo) {
+    names_->base = plan.newNamesFrom;
+    names_->bytes.reserve(static_cast<std::size_t>(plan.newNamesTo - plan.newNamesFrom));
+}
+
+void NameCapturingSink::write(std::span<const std::uint8_t> bytes) {
+    const std::int64_t end = position_ + static_cast<std::int64_t>(bytes.size());
+    const std::int64_t from = std::max(position_, names_->base), to = std::min(end, to_);
+    if (from < to)
+        names_->bytes.insert(names_->bytes.end(), bytes.begin() + (from - position_), bytes.begin() + (to - position_));
+    position_ = end;
+    next_.write(bytes);
+}
+
+CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPlan& plan,
+                                 std::shared_ptr<const NameBytes> names, const FileStamp& stamp) {
+    CollisionFile f;
+    f.FilePath = loaded.FilePath;
+    f.Stamp = stamp;
+    f.FileSize = plan.newSize;
+    f.DataOffset = plan.newDataOffset;
+    f.ObjectCount = plan.N + 1;
+    f.Mesh4dsCount = loaded.Mesh4dsCount;
+    f.RotationalCubeCount = loaded.RotationalCubeCount;
+    f.CubeCount = loaded.CubeCount + 1;
+    f.SphereCount = loaded.SphereCount;
+    f.PlaneCount = loaded.PlaneCount;
+    f.CylinderCount = loaded.CylinderCount;
+    f.ClipAreaMinX = loaded.ClipAreaMinX;
+    f.ClipAreaMinZ = loaded.ClipAreaMinZ;
+    f.ClipAreaMaxX = loaded.ClipAreaMaxX;
+    f.ClipAreaMaxZ = loaded.ClipAreaMaxZ;
+    f.CellStepX = loaded.CellStepX;
+    f.CellStepZ = loaded.CellStepZ;
+    f.SizeLimit = loaded.SizeLimit;
+    f.CellCountX = loaded.CellCountX;
+    f.CellCountZ = loaded.CellCountZ;
+
+    // The name and its entry go in front of the descriptor, the cube record
+    // in front of the RotationalCube section.
+    const std::int32_t nameShift = plan.newDataOffset - plan.B;
+    const std::int32_t cubeShift = nameShift + kCubeRecordSize;
+    for (CollisionKind kind : kSectionOrder) {
+        const bool beforeCubeEnd = kind == CollisionKind::Mesh4ds || kind == CollisionKind::Cube;
+        f.SectionStarts[Index(kind)] = loaded.SectionStart(kind) + (beforeCubeEnd ? nameShift : cubeShift);
+    }
+    f.GridStart = loaded.GridStart + cubeShift;
+
+    f.NameOffsets.reserve(loaded.NameOffsets.size() + 1);
+    for (std::int32_t offset : loaded.NameOffsets) f.NameOffsets.push_back(offset + kNameOffsetEntrySize);
+    f.NameOffsets.push_back(plan.B + kNameOffsetEntrySize);
+    if (names) f.KeepNameBytes(std::move(names));
+
+    // The cell records move by what was inserted in front of them.
+    const auto& sizes = BuildCellRecordSizeTable();
+    const std::size_t entries = loaded.CellOffsets.size();
+    f.CellReferenceCounts.resize(entries);
+    f.CellOffsets.resize(entries);
+    f.CellRecordSizes.resize(entries);
+    std::int32_t shift = cubeShift;
+    auto footprint = plan.cells.begin();
+    for (std::size_t k = 1; k < entries; ++k) {
+        std::int32_t n = loaded.CellReferenceCounts[k];
+        f.CellOffsets[k] = loaded.CellOffsets[k] + shift;
+        if (footprint != plan.cells.end() && static_cast<std::size_t>(*footprint) == k) {
+            ++footprint;
+            shift += sizes[static_cast<std::size_t>(n) + 1] - sizes[static_cast<std::size_t>(n)];
+            ++n;
+        }
+        f.CellReferenceCounts[k] = n;
+        f.CellRecordSizes[k] = sizes[static_cast<std::size_t>(n)];
+    }
+    f.GridEnd = loaded.GridEnd + shift;
+    return f;
+}
+
+} // namespace velkar

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "insert/CubeInsertion.h"
+#include "insert/InsertionPlan.h"
+#include "model/AtomicReplace.h"
+#include "model/CollisionFile.h"
+
+namespace velkar {
+
+// Writes the file that `plan` makes of `old` (the bytes `loaded` was read
+// from) into `sink`, in file order and in one walk over the grid: long
+// unchanged stretches straight from `old`, changed bytes through one small
+// reused buffer. Reports each footprint cell to `progress`, (0, M) first.
+// Throws what the sink throws.
+void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan,
+                       ByteSink& sink, const InsertProgress& progress = {});
+
+} // namespace velkar

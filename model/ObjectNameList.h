@@ -1,0 +1,108 @@
+#pragma once
+// The object names of a file, kept as positions: each name's 30-byte window
+// is read from one kept copy of the bytes the windows cover, so that a file
+// whose many entries all lead to one name costs no copy per entry.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <span>
+#include <vector>
+
+#include "model/Layout.h"
+
+namespace velkar {
+
+// The fixed window of 30 bytes the loader reads from a name record's offset 4.
+using ObjectName = std::span<const std::uint8_t, layout::kNameWindow>;
+
+// A copy of the file's bytes from `base` on, covering every name window.
+struct NameBytes {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t base = 0;
+};
+
+// The windows of the names, in name-table order; empty when a parse kept no names.
+class ObjectNameList {
+public:
+    class iterator {
+    public:
+        using value_type = ObjectName;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const ObjectNameList* list, std::size_t i) : list_(list), i_(i) {}
+        ObjectName operator*() const { return (*list_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++i_;
+            return was;
+        }
+        bool operator==(const iterator& other) const { return i_ == other.i_; }
+
+    private:
+        const ObjectNameList* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    std::size_t size() const { return bytes_ ? offsets_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // Window i; i must be below size().
+    ObjectName operator[](std::size_t i) const {
+        const std::int64_t at = std::int64_t{(*offsets_)[i]} + layout::kNameRecordPrefix - bytes_->base;
+        return ObjectName(bytes_->bytes.data() + at, layout::kNameWindow);
+    }
+    ObjectName back() const { return (*this)[size() - 1]; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    friend struct NameTable;
+    const std::vector<std::int32_t>* offsets_ = nullptr;
+    std::shared_ptr<const NameBytes> bytes_;
+};
+
+// The name table of a file and the names it leads to. Copies and moves keep
+// ObjectNames reading their own NameOffsets.
+struct NameTable {
+    std::vector<std::int32_t> NameOffsets;  // 0 ... N - 1
+    ObjectNameList ObjectNames;             // 0 ... N - 1, when the names were kept
+
+    NameTable() { bind(); }
+    NameTable(const NameTable& other) : NameOffsets(other.NameOffsets), ObjectNames(other.ObjectNames) { bind(); }
+    NameTable(NameTable&& other) noexcept
+        : NameOffsets(std::move(other.NameOffsets)), ObjectNames(std::move(other.ObjectNames)) {
+        bind();
+        other.bind();
+    }
+    NameTable& operator=(const NameTable& other) {
+        NameOffsets = other.NameOffsets;
+        ObjectNames = other.ObjectNames;
+        bind();
+        return *this;
+    }
+    NameTable& operator=(NameTable&& other) noexcept {
+        NameOffsets = std::move(other.NameOffsets);
+        ObjectNames = std::move(other.ObjectNames);
+        bind();
+        other.bind();
+        return *this;
+    }
+
+    // Shows the names through `bytes`, which must cover the window of every
+    // entry of NameOffsets.
+    void KeepNameBytes(std::shared_ptr<const NameBytes> bytes) { ObjectNames.bytes_ = std::move(bytes); }
+    // The kept bytes, or null when the names were not kept.
+    const std::shared_ptr<const NameBytes>& KeptNameBytes() const { return ObjectNames.bytes_; }
+
+private:
+    void bind() { ObjectNames.offsets_ = &NameOffsets; }
+};
+
+// The name as the object list shows it: the window cut at its first NUL.
+std::string_view VisibleName(ObjectName name);
+
+} // namespace velkar

@@ -1,0 +1,74 @@
+// The state an insertion hands back is derived, not read back: it must be
+// what a parse of the written file gives, field by field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "insert/CubeInsertion.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+#include "tests/insert/RandomFiles.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+void ExpectSameState(const CollisionFile& derived, const CollisionFile& parsed, const std::string& where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(derived.FilePath, parsed.FilePath);
+    EXPECT_EQ(derived.Stamp, parsed.Stamp);
+    EXPECT_EQ(derived.FileSize, parsed.FileSize);
+    EXPECT_EQ(derived.DataOffset, parsed.DataOffset);
+    EXPECT_EQ(derived.ObjectCount, parsed.ObjectCount);
+    for (const auto& k : layout::kKinds) EXPECT_EQ(derived.Count(k.kind), parsed.Count(k.kind)) << k.name;
+    EXPECT_EQ(derived.SectionStarts, parsed.SectionStarts);
+    EXPECT_EQ(derived.GridStart, parsed.GridStart);
+    for (auto [a, b] : {std::pair{derived.ClipAreaMinX, parsed.ClipAreaMinX}, {derived.ClipAreaMinZ, parsed.ClipAreaMinZ},
+                        {derived.ClipAreaMaxX, parsed.ClipAreaMaxX}, {derived.ClipAreaMaxZ, parsed.ClipAreaMaxZ},
+                        {derived.CellStepX, parsed.CellStepX}, {derived.CellStepZ, parsed.CellStepZ},
+                        {derived.SizeLimit, parsed.SizeLimit}})
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b));
+    EXPECT_EQ(derived.CellCountX, parsed.CellCountX);
+    EXPECT_EQ(derived.CellCountZ, parsed.CellCountZ);
+    EXPECT_EQ(derived.NameOffsets, parsed.NameOffsets);
+    ASSERT_EQ(derived.ObjectNames.size(), parsed.ObjectNames.size());
+    for (std::size_t i = 0; i < parsed.ObjectNames.size(); ++i) {
+        const ObjectName a = derived.ObjectNames[i], b = parsed.ObjectNames[i];
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "the window of name " << i;
+    }
+    EXPECT_EQ(derived.CellReferenceCounts, parsed.CellReferenceCounts);
+    EXPECT_EQ(derived.CellOffsets, parsed.CellOffsets);
+    EXPECT_EQ(derived.CellRecordSizes, parsed.CellRecordSizes);
+    EXPECT_EQ(derived.GridEnd, parsed.GridEnd);
+}
+
+TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const test::FileSpec fixture = test::RandomFileSpec(random);
+        const std::string path = test::WriteTempFile(test::RandomFileBytes(random, fixture));
+        const CubeInput in = test::RandomCube(random, fixture);
+        // The editor's whole state, and a state without the names kept.
+        const ParseDepth depth = seed % 3 == 0 ? ParseDepth::Checked : ParseDepth::Whole;
+        const InsertOutcome outcome = InsertCube(LoadCollisionFile(path, SystemFileSystem(), depth), in);
+        ExpectSameState(outcome.file, LoadCollisionFile(path, SystemFileSystem(), depth), "seed " + std::to_string(seed));
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        if (HasFailure()) return;
+    }
+}
+
+TEST(InsertCube, NeedsTheNameTableAndTheCellTables) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    CubeInput in;
+    in.x = 5, in.z = 5, in.l = 1, in.b = 1, in.h = 1;
+    in.name = "abc";
+    in.material = 0;
+    for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Names, ParseDepth::Cells})
+        EXPECT_THROW(InsertCube(LoadCollisionFile(path, SystemFileSystem(), depth), in), FormatError);
+    EXPECT_EQ(test::ReadFile(path), test::BuildFile(test::WorkedExample()));
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+} // namespace
+} // namespace velkar
