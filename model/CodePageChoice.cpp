@@ -120,7 +120,7 @@ bool IsAutomatic(std::string_view requested) { return requested.empty() || reque
 
 } // namespace
 
-CodePageChoice ChooseCodePage(const std::vector<ObjectName>& names, std::string_view requested,
+CodePageChoice ChooseCodePage(const ObjectNameList& names, std::string_view requested,
                               const std::string& localePage) {
     if (!IsAutomatic(requested)) return {std::string(requested), CodePageSource::Requested};
     ScriptEvidence evidence;

@@ -39,7 +39,7 @@ struct CodePageChoice {
 // `localePage`, whatever it is, since they read the same in every page and
 // new names are then typed in the user's own. Never fails; a requested name
 // is not checked here (IsKnownCodePage).
-CodePageChoice ChooseCodePage(const std::vector<ObjectName>& names, std::string_view requested,
+CodePageChoice ChooseCodePage(const ObjectNameList& names, std::string_view requested,
                               const std::string& localePage);
 CodePageChoice ChooseCodePage(const std::vector<std::string_view>& names, std::string_view requested,
                               const std::string& localePage);

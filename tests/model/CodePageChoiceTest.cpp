@@ -10,20 +10,24 @@ namespace velkar {
 namespace {
 
 // `utf8` names as a file in `page` holds them.
-std::vector<ObjectName> NamesIn(std::initializer_list<const char*> utf8, const char* page) {
-    std::vector<ObjectName> names;
+// `utf8` names as a file in `page` holds them, each cut to its name window.
+std::vector<std::string> NamesIn(std::initializer_list<const char*> utf8, const char* page) {
+    std::vector<std::string> names;
     for (const char* name : utf8) {
         const std::string raw = EncodeText(name, page).value();
-        ObjectName window{};
-        std::copy_n(raw.begin(), std::min(raw.size(), window.size()), window.begin());
-        names.push_back(window);
+        names.push_back(raw.substr(0, layout::kNameWindow));
     }
     return names;
 }
 
+CodePageChoice Choose(const std::vector<std::string>& names, std::string_view requested,
+                      const std::string& localePage) {
+    return ChooseCodePage(std::vector<std::string_view>(names.begin(), names.end()), requested, localePage);
+}
+
 struct ChoiceCase {
     const char* what;
-    std::vector<ObjectName> names;
+    std::vector<std::string> names;
     const char* localePage;
     const char* page;
     CodePageSource source;
@@ -53,7 +57,7 @@ TEST(ChooseCodePage, AutomaticPicksThePageInWhichTheNamesAreWordsOfOneAlphabet) 
         {"ASCII and Cyrillic", mixed, "windows-1252", "windows-1251", CodePageSource::CyrillicNames},
     };
     for (const ChoiceCase& c : cases) {
-        const CodePageChoice choice = ChooseCodePage(c.names, kAutomaticCodePage, c.localePage);
+        const CodePageChoice choice = Choose(c.names, kAutomaticCodePage, c.localePage);
         EXPECT_EQ(choice.page, c.page) << c.what;
         EXPECT_EQ(choice.source, c.source) << c.what;
     }
@@ -70,15 +74,15 @@ TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
     };
     for (const auto& [page, words] : alphabets)
         for (const char* word : words)
-            EXPECT_EQ(ChooseCodePage(NamesIn({word}, page), kAutomaticCodePage, "windows-1252").page, page) << word;
+            EXPECT_EQ(Choose(NamesIn({word}, page), kAutomaticCodePage, "windows-1252").page, page) << word;
 }
 
 TEST(ChooseCodePage, APageAskedForByNameIsTaken) {
     const auto cyrillic = NamesIn({"стена"}, "windows-1251");
-    const CodePageChoice choice = ChooseCodePage(cyrillic, "windows-1250", "windows-1252");
+    const CodePageChoice choice = Choose(cyrillic, "windows-1250", "windows-1252");
     EXPECT_EQ(choice.page, "windows-1250");
     EXPECT_EQ(choice.source, CodePageSource::Requested);
-    EXPECT_EQ(ChooseCodePage(cyrillic, "", "windows-1252").page, "windows-1251");
+    EXPECT_EQ(Choose(cyrillic, "", "windows-1252").page, "windows-1251");
 }
 
 TEST(ChooseCodePage, TheDescriptionSaysWhereThePageCameFrom) {
