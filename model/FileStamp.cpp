@@ -22,9 +22,9 @@ FileStamp CurrentStamp(const std::string& path, FileSystem& fs) {
 
 void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
     if (!(now == expected))
-        throw FileError(path +
-                        " was changed on disk by another program since it was opened; "
-                        "nothing was read from it or written to it. Open the file again.");
+        throw FileChangedError(path +
+                               " was changed on disk by another program since it was opened; "
+                               "nothing was read from it or written to it. Open the file again.");
 }
 
 } // namespace velkar
