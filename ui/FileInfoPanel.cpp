@@ -23,13 +23,20 @@ struct CountRow {
 };
 
 constexpr std::array<CountRow, 7> kCountRows{{
-    {"Label3", QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов: "), 480},
-    {"Label01", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds: "), 840},
-    {"Label02", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб: "), 1080},
-    {"Label03", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб: "), 1320},
-    {"Label04", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера: "), 1560},
-    {"Label05", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость: "), 1800},
-    {"Label06", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов Цилиндр:"), QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Цилиндр: "), 2040},
+    {"Label3", QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов: "), 480},
+    {"Label01", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds: "), 840},
+    {"Label02", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб: "), 1080},
+    {"Label03", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб: "), 1320},
+    {"Label04", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера: "), 1560},
+    {"Label05", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость: "), 1800},
+    {"Label06", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов Цилиндр:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Цилиндр: "), 2040},
 }};
 
 struct FieldRow {
@@ -68,7 +75,8 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     // Over the work area from the top of the client area, so that it is seen when shown.
     setGeometry(Twips(3330, 0, 5760, 6405));
     SetBackground(this, colours::kFileInfo);
-    auto* bar = new TitleBar(this, {QStringLiteral("Label4"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Инфа о файле")), 120, 30, 12,
+    auto* bar = new TitleBar(this, {QStringLiteral("Label4"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Инфа о файле")),
+                                    120, 30, 12,
                                     colours::kFileInfoTitleBar, QStringLiteral("Image2"), 5420, 50,
                                     Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Закрыть"))});
     closeButton = bar->closeImage();
@@ -96,7 +104,8 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
         descriptorBoxes[i] = box;
     }
     sizeLimitBox = descriptorBoxes[8];
-    saveButton = MakeButton(this, QStringLiteral("Command24"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
+    saveButton = MakeButton(this, QStringLiteral("Command24"),
+                            Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
                             Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
     hide();
 }

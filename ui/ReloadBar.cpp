@@ -11,7 +11,9 @@ namespace velkar::ui {
 
 ReloadBar::ReloadBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reloadBar"));
-    SetBackground(this, colours::kReloadBar);
+    // A style sheet, because the tool bar that holds the strip paints over a palette's colour.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#reloadBar { background-color: %1; }").arg(colours::kReloadBar.name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);
     text_ = new QLabel(this);
