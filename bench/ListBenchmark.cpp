@@ -35,7 +35,7 @@ const std::string& MillionObjectPath() {
 class AnswerWithPath : public ui::UserDialogs {
 public:
     explicit AnswerWithPath(QString path) : path_(std::move(path)) {}
-    std::optional<QString> askOpenPath() override { return path_; }
+    std::optional<QString> askOpenPath(const QString&) override { return path_; }
     void tell(const QString& title, const QString& message) override {
         qFatal("%s: %s", qPrintable(title), qPrintable(message));
     }

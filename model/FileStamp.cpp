@@ -22,7 +22,7 @@ FileStamp CurrentStamp(const std::string& path, FileSystem& fs) {
 }
 
 void FailAsChanged(const std::string& path) {
-    throw FileError(path +
+    throw FileChangedError(path +
                     " was changed on disk by another program since it was opened; "
                     "nothing was read from it or written to it. Open the file again.");
 }

@@ -24,4 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write or read refused because another program changed the file on disk
+// since it was loaded; opening the file again (a reload) is the way on.
+class FileChangedError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 } // namespace velkar

@@ -1,6 +1,6 @@
 #include "ui/CloseImage.h"
 
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -23,21 +23,32 @@ QPixmap CrossPicture() {
 
 } // namespace
 
-CloseImage::CloseImage(QWidget* parent, const QString& name, const QString& tooltip) : QLabel(parent) {
+CloseImage::CloseImage(QWidget* parent, const QString& name, const QString& tooltip) : QAbstractButton(parent) {
     setObjectName(name);
     setToolTip(tooltip);
-    setPixmap(CrossPicture());
     setFixedSize(18, 18);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-void CloseImage::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+void CloseImage::paintEvent(QPaintEvent*) {
+    static const QPixmap picture = CrossPicture();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture);
+    // The picture fills the button, so the focus shows as a ring around the cross.
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0xFF, 0xE0, 0x40), 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void CloseImage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        emit clicked();
+        click();
         return;
     }
-    QLabel::mousePressEvent(event);
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace velkar::ui

@@ -1,20 +1,20 @@
 #pragma once
-#include <QLabel>
+#include <QAbstractButton>
 
 namespace velkar::ui {
 
 // The 18 x 18 close picture at the right end of a panel's title bar: a
-// label with a tooltip that reports a click of the left mouse button.
-class CloseImage : public QLabel {
+// button that shows only the picture and its tooltip, taken by a click of
+// the left mouse button or, once it has the focus, by Space or Enter.
+class CloseImage : public QAbstractButton {
     Q_OBJECT
 public:
     CloseImage(QWidget* parent, const QString& name, const QString& tooltip);
-
-signals:
-    void clicked();
+    QSize sizeHint() const override { return {18, 18}; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace velkar::ui

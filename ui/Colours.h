@@ -18,5 +18,7 @@ inline const QColor kFindButton{0xFF, 0xE0, 0xC0};
 inline const QColor kCreateButton{0x80, 0xFF, 0x80};
 inline const QColor kCountText{0x00, 0x00, 0xC0};
 inline const QColor kFieldText{0x00, 0x00, 0x80};
+inline const QColor kReloadBar{0xFF, 0xF1, 0xB8};      // the strip that offers a reload
+inline const QColor kStatusMessage{0x1E, 0x50, 0x28};  // the line after a command
 
 } // namespace velkar::ui::colours

@@ -1,5 +1,6 @@
 #include "ui/FileInfoPanel.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,13 +23,20 @@ struct CountRow {
 };
 
 constexpr std::array<CountRow, 7> kCountRows{{
-    {"Label3", "Всего объектов:", "Всего объектов: ", 480},
-    {"Label01", "Кол-во объектов из scene.4ds:", "Кол-во объектов из scene.4ds: ", 840},
-    {"Label02", "Кол-во объектов - Ротационный куб:", "Кол-во объектов - Ротационный куб: ", 1080},
-    {"Label03", "Кол-во объектов - Куб:", "Кол-во объектов - Куб: ", 1320},
-    {"Label04", "Кол-во объектов - Сфера:", "Кол-во объектов - Сфера: ", 1560},
-    {"Label05", "Кол-во объектов - Двусторонняя плоскость:", "Кол-во объектов - Двусторонняя плоскость: ", 1800},
-    {"Label06", "Кол-во объектов Цилиндр:", "Кол-во объектов - Цилиндр: ", 2040},
+    {"Label3", QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Всего объектов: "), 480},
+    {"Label01", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов из scene.4ds: "), 840},
+    {"Label02", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Ротационный куб: "), 1080},
+    {"Label03", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Куб: "), 1320},
+    {"Label04", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Сфера: "), 1560},
+    {"Label05", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Двусторонняя плоскость: "), 1800},
+    {"Label06", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов Цилиндр:"),
+     QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во объектов - Цилиндр: "), 2040},
 }};
 
 struct FieldRow {
@@ -40,16 +48,19 @@ struct FieldRow {
 };
 
 constexpr std::array<FieldRow, 9> kFieldRows{{
-    {"Label74", "Кол-во квадрантов по X:", "Text9", 2640, 2625},
-    {"Label80", "Кол-во квадрантов по Z:", "Text10", 3000, 3000},
-    {"Label82", "Шаг раскладки по X:", "Text11", 3480, 3480},
-    {"Label81", "Шаг раскладки по Z:", "Text12", 3840, 3840},
-    {"Label83", "Наименьшая X клипп-ареи:", "Text13", 4320, 4320},
-    {"Label84", "Наименьшая Z клипп-ареи:", "Text14", 4680, 4680},
-    {"Label85", "Наибольшая X клипп-ареи:", "Text15", 5040, 5040},
-    {"Label86", "Наибольшая Z клипп-ареи:", "Text16", 5400, 5400},
-    {"Label87", "Огранич. на размер Д.К:", "Text17", 5880, 5880},
+    {"Label74", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во квадрантов по X:"), "Text9", 2640, 2625},
+    {"Label80", QT_TRANSLATE_NOOP("FileInfoPanel", "Кол-во квадрантов по Z:"), "Text10", 3000, 3000},
+    {"Label82", QT_TRANSLATE_NOOP("FileInfoPanel", "Шаг раскладки по X:"), "Text11", 3480, 3480},
+    {"Label81", QT_TRANSLATE_NOOP("FileInfoPanel", "Шаг раскладки по Z:"), "Text12", 3840, 3840},
+    {"Label83", QT_TRANSLATE_NOOP("FileInfoPanel", "Наименьшая X клипп-ареи:"), "Text13", 4320, 4320},
+    {"Label84", QT_TRANSLATE_NOOP("FileInfoPanel", "Наименьшая Z клипп-ареи:"), "Text14", 4680, 4680},
+    {"Label85", QT_TRANSLATE_NOOP("FileInfoPanel", "Наибольшая X клипп-ареи:"), "Text15", 5040, 5040},
+    {"Label86", QT_TRANSLATE_NOOP("FileInfoPanel", "Наибольшая Z клипп-ареи:"), "Text16", 5400, 5400},
+    {"Label87", QT_TRANSLATE_NOOP("FileInfoPanel", "Огранич. на размер Д.К:"), "Text17", 5880, 5880},
 }};
+
+// `text` in the language the user chose; the Russian original by default.
+QString Text(const char* text) { return QCoreApplication::translate("FileInfoPanel", text); }
 
 } // namespace
 
@@ -64,15 +75,16 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     // Over the work area from the top of the client area, so that it is seen when shown.
     setGeometry(Twips(3330, 0, 5760, 6405));
     SetBackground(this, colours::kFileInfo);
-    auto* bar = new TitleBar(this, {QStringLiteral("Label4"), QStringLiteral("Инфа о файле"), 120, 30, 12,
+    auto* bar = new TitleBar(this, {QStringLiteral("Label4"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Инфа о файле")),
+                                    120, 30, 12,
                                     colours::kFileInfoTitleBar, QStringLiteral("Image2"), 5420, 50,
-                                    QStringLiteral("Закрыть")});
+                                    Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Закрыть"))});
     closeButton = bar->closeImage();
     MakeBottomBar(this, 6270, colours::kFileInfoTitleBar);
 
     for (std::size_t i = 0; i < kCountRows.size(); ++i) {
         const CountRow& row = kCountRows[i];
-        countLabels[i] = MakeLabel(this, QString::fromLatin1(row.name), QString::fromUtf8(row.unloadedText), 360,
+        countLabels[i] = MakeLabel(this, QString::fromLatin1(row.name), Text(row.unloadedText), 360,
                                    row.top, i == 0 ? QColor(Qt::black) : colours::kCountText);
     }
     MakeLine(this, 0, width(), Px(2520));
@@ -81,7 +93,7 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     MakeLine(this, Px(360), Px(5520), Px(5760));
     for (std::size_t i = 0; i < kFieldRows.size(); ++i) {
         const FieldRow& row = kFieldRows[i];
-        QLabel* caption = MakeLabel(this, QString::fromLatin1(row.caption), QString::fromUtf8(row.captionText), 240,
+        QLabel* caption = MakeLabel(this, QString::fromLatin1(row.caption), Text(row.captionText), 240,
                                     row.top, Qt::black);
         FitToWidth(caption, Px(2760 - 240) - 4);
         QLineEdit* box = MakeTextBox(this, QString::fromLatin1(row.box), Twips(2760, row.boxTop, 1455, 285), {});
@@ -92,7 +104,8 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
         descriptorBoxes[i] = box;
     }
     sizeLimitBox = descriptorBoxes[8];
-    saveButton = MakeButton(this, QStringLiteral("Command24"), QStringLiteral("Сохранить"),
+    saveButton = MakeButton(this, QStringLiteral("Command24"),
+                            Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
                             Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
     hide();
 }
@@ -102,7 +115,7 @@ void FileInfoPanel::showFile(const CollisionFile& file) {
                                               file.CubeCount,   file.SphereCount,  file.PlaneCount,
                                               file.CylinderCount};
     for (std::size_t i = 0; i < countLabels.size(); ++i)
-        countLabels[i]->setText(QString::fromUtf8(kCountRows[i].countPrefix) + QString::number(numbers[i]));
+        countLabels[i]->setText(Text(kCountRows[i].countPrefix) + QString::number(numbers[i]));
     for (QLabel* label : countLabels) label->adjustSize();
 
     descriptorBoxes[0]->setText(QString::number(file.CellCountX));

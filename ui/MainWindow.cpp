@@ -1,7 +1,10 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -10,17 +13,23 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
 
 #include "insert/CellRecordSizeTable.h"
 #include "ui/AboutPanel.h"
+#include "ui/AccessibleNames.h"
 #include "ui/CloseImage.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"
 #include "ui/CubePanel.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
+#include "ui/Language.h"
 #include "ui/MaterialTable.h"
 #include "ui/ObjectListModel.h"
+#include "ui/RecentFiles.h"
+#include "ui/ReloadBar.h"
 #include "ui/Twips.h"
 #include "ui/UserDialogs.h"
 
@@ -36,7 +45,14 @@ MainWindow::MainWindow(UserDialogs* dialogs, FileSystem* fs, QWidget* parent)
     setFont(WindowFont());
     buildRegions();
     buildMenus();
+    buildKeys();
     setUpStartState();
+    NameControls(this, *findPanel_);
+    setAcceptDrops(true);
+    // The one tool bar is the reload strip, which the user cannot hide or move.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &MainWindow::openFileChangedOnDisk);
     // The layout is fixed: the client area keeps its size under the menu bar.
     setFixedSize(sizeHint());
 }
@@ -68,6 +84,20 @@ void MainWindow::buildRegions() {
 
     QWidget* statusStrip = MakePanel(client, QStringLiteral("Frame4"), Twips(50, 5900, 9310, 495), colours::kWindow);
     pathLabel_ = MakeLabel(statusStrip, QStringLiteral("LabelP"), {}, Twips(105, 195, 9135, 255), colours::kText);
+    // The line about the last command, in the strip's free band above the path.
+    statusMessage_ = MakeLabel(statusStrip, QStringLiteral("statusMessage"), {}, Twips(105, 0, 9135, 200),
+                               colours::kStatusMessage);
+    statusMessage_->setFont(WindowFont(7.5, false));
+
+    reloadBar_ = new ReloadBar(this);
+    reloadBarHolder_ = new QToolBar(this);
+    reloadBarHolder_->setObjectName(QStringLiteral("reloadBarHolder"));
+    reloadBarHolder_->setMovable(false);
+    reloadBarHolder_->setFloatable(false);
+    reloadBarHolder_->addWidget(reloadBar_);
+    addToolBar(Qt::TopToolBarArea, reloadBarHolder_);
+    reloadBarHolder_->hide();
+    connect(reloadBar_->reloadButton, &QPushButton::clicked, this, &MainWindow::reloadFile);
 
     QWidget* workArea = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
     findPanel_ = new FindPanel(workArea);
@@ -97,9 +127,26 @@ void MainWindow::buildMenus() {
     fileMenu_->setObjectName(QStringLiteral("opentree"));
     openAction_ = fileMenu_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::openFileFromDialog);
     openAction_->setObjectName(QStringLiteral("tree"));
+    openAction_->setShortcut(QKeySequence::Open);
+    recentMenu_ = fileMenu_->addMenu(tr("Open Recent"));
+    recentMenu_->setObjectName(QStringLiteral("recent"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    reloadAction_ = fileMenu_->addAction(tr("Reload"), this, &MainWindow::reloadFile);
+    reloadAction_->setObjectName(QStringLiteral("reload"));
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    reloadAction_->setEnabled(false);
     fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
     fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));
     fileInfoAction_->setEnabled(false);
+    fileMenu_->addSeparator();
+    languageMenu_ = fileMenu_->addMenu(tr("Language"));
+    languageMenu_->setObjectName(QStringLiteral("language"));
+    fillLanguageMenu();
+    fileMenu_->addSeparator();
+    quitAction_ = fileMenu_->addAction(tr("Quit"), this, &QWidget::close);
+    quitAction_->setObjectName(QStringLiteral("quit"));
+    quitAction_->setShortcut(QKeySequence::Quit);
+    fillRecentMenu();
 
     findMenu_ = menuBar()->addMenu(QStringLiteral("Find"));
     findMenu_->setObjectName(QStringLiteral("f"));
@@ -118,13 +165,50 @@ void MainWindow::buildMenus() {
     aboutAction_->setObjectName(QStringLiteral("avt"));
 }
 
+void MainWindow::buildKeys() {
+    connect(findPanel_->pointX, &QLineEdit::returnPressed, this, &MainWindow::findAtTypedPoint);
+    connect(findPanel_->pointZ, &QLineEdit::returnPressed, this, &MainWindow::findAtTypedPoint);
+    connect(fileInfoPanel_->sizeLimitBox, &QLineEdit::returnPressed, this, &MainWindow::saveSizeLimit);
+    // Escape closes the panel that lies on top, as its close image would.
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    escape->setObjectName(QStringLiteral("closeTopPanel"));
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (fileInfoPanel_->isVisible())
+            closeFileInfoPanel();
+        else if (aboutPanel_->isVisible())
+            closeAboutPanel();
+        else if (cubePanel_->isVisible())
+            closeCubePanel();
+        else if (findPanel_->isVisible())
+            closeFindPanel();
+    });
+}
+
+void MainWindow::fillLanguageMenu() {
+    auto* group = new QActionGroup(languageMenu_);
+    const QString chosen = Language::chosen();
+    const std::pair<QString, QString> languages[] = {{QString(), tr("Original (Russian labels)")},
+                                                     {QStringLiteral("en"), tr("English")}};
+    for (const auto& [code, name] : languages) {
+        QAction* action = languageMenu_->addAction(name);
+        action->setObjectName(QStringLiteral("language_") + (code.isEmpty() ? QStringLiteral("original") : code));
+        action->setCheckable(true);
+        action->setChecked(code == chosen);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, code = code] {
+            Language::choose(code);
+            say(tr("The language changes when Velkar is started again."));
+        });
+    }
+}
+
 void MainWindow::setUpStartState() {
     createMenu_->menuAction()->setEnabled(false);
     findMenu_->menuAction()->setEnabled(false);
     aboutPanel_->programmingCredit->setText(QStringLiteral("Programming: Velkar developers"));
     aboutPanel_->decodingCredit->setText(QStringLiteral("tree.klz decoding: Velkar developers"));
     aboutPanel_->dateLine->setText(QStringLiteral("September, 2006 y."));
-    setWindowTitle(QStringLiteral("Velkar - lite 1.0 - english version"));
+    setWindowTitle(kCaption);
     BuildCellRecordSizeTable();
     cubePanel_->materialBox->addItems(SurfaceMaterialNames());
     cubePanel_->materialBox->setCurrentIndex(-1);
@@ -144,10 +228,14 @@ void MainWindow::showFindPanelWithoutReset() {
     findPanel_->show();
     fileInfoPanel_->hide();
     aboutPanel_->hide();
+    findPanel_->pointX->setFocus();
 }
 
 void MainWindow::showCubePanel() {
     cubePanel_->show();
+    // File information lies above the work area: left open, it would hide the panel the user asked for.
+    fileInfoPanel_->hide();
+    cubePanel_->centreX->setFocus();
     const CubePanel& panel = *cubePanel_;
     for (QLineEdit* box :
          {panel.centreX, panel.centreY, panel.centreZ, panel.lengthBox, panel.widthBox, panel.heightBox})

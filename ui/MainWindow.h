@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -10,9 +11,11 @@
 #include "search/CollisionSearch.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QListView;
 class QMenu;
+class QToolBar;
 
 namespace velkar::ui {
 
@@ -22,7 +25,11 @@ class FileInfoPanel;
 class FindPanel;
 class GridMapWindow;
 class ObjectListModel;
+class ReloadBar;
 class UserDialogs;
+
+// The window's caption; an open file's name comes before it.
+inline const QString kCaption = QStringLiteral("Velkar - lite 1.0 - english version");
 
 // What a result list's button does to the selected entry's record.
 enum class ClipAction { Delete, Restore };
@@ -45,6 +52,8 @@ public:
     // Opens `path` as "Open tree.klz" does once its dialog answered; a refused
     // file is told through the dialogs and changes nothing in the window.
     void openFile(const QString& path);
+    // True while the window offers to reload a file that another program changed.
+    bool offersReload() const;
 
     // The open file's state; null before the first successful open.
     const CollisionFile* collisionFile() const { return file_.get(); }
@@ -64,6 +73,9 @@ public slots:
     // Menu commands.
     // "Open tree.klz": asks for a file and loads it; a refused file leaves the open one current.
     void openFileFromDialog();
+    // "Reload": reads the open file again as it is on disk now, keeping the
+    // find panel's point and searching there again when it had searched.
+    void reloadFile();
     // "Finding collisions": shows the find panel, emptied.
     void showFindPanel();
     // "Grid map": shows the map window beside this one, following the open file.
@@ -89,9 +101,29 @@ public slots:
     // The twelve "Delete collision" / "Undo delete" buttons, by their list's kind.
     void applyClipAction(layout::CollisionKind kind, ClipAction action);
 
+protected:
+    // A collision file dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildRegions();
     void buildMenus();
+    void buildKeys();
+    void fillRecentMenu();
+    void fillLanguageMenu();
+    // Loads `path`; on success it becomes the open file. Tells a refusal under `title`.
+    bool load(const QString& path, const QString& title);
+    // Follows the open file on disk: after a rename replaced it, and to tell another program's changes.
+    void watchOpenFile();
+    void openFileChangedOnDisk();
+    void setReloadOffered(bool offered);
+    // Shows `text` as the line about the last command in the status strip.
+    void say(const QString& text);
+    // Tells that `what` did not happen because of `e`: plain words first,
+    // `e`'s text as the details; offers a reload when another program changed the file.
+    void refuse(const QString& title, const QString& what, const std::exception& e);
+    QString openFileName() const;
     void setUpStartState();
     void resetFindPanel();
     void showFindPanelWithoutReset();
@@ -99,6 +131,7 @@ private:
     void takeLoadedFile(std::unique_ptr<CollisionFile> loaded);
     void selectLastObject();
     void showSearchResult();
+    void saySearchResult();
     void tellSearchOmissions();
 
     UserDialogs* dialogs_;
@@ -112,7 +145,11 @@ private:
     QMenu* fileMenu_;
     QMenu* findMenu_;
     QMenu* createMenu_;
+    QMenu* recentMenu_;
+    QMenu* languageMenu_;
     QAction* openAction_;
+    QAction* reloadAction_;
+    QAction* quitAction_;
     QAction* fileInfoAction_;
     QAction* findAction_;
     QAction* gridMapAction_;
@@ -122,6 +159,11 @@ private:
     QListView* objectList_;
     ObjectListModel* objectNames_;
     QLabel* pathLabel_;
+    QLabel* statusMessage_;
+    ReloadBar* reloadBar_;
+    QToolBar* reloadBarHolder_;
+    QFileSystemWatcher* watcher_;
+    QString openPath_;  // as the user gave it
     AboutPanel* aboutPanel_;
     FindPanel* findPanel_;
     CubePanel* cubePanel_;

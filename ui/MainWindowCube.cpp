@@ -39,22 +39,14 @@ QString FirstUnencodable(const QString& name, const std::string& codePage) {
     return {};
 }
 
-// What to tell when the insertion threw `e`. A refusal comes before any
-// write; after a failing file operation only the file's stamp tells whether
-// the original is still in place.
-QString FailureText(const CollisionFile& file, const std::exception& e, FileSystem& fs) {
-    const QString message = QString::fromUtf8(e.what());
-    bool unchanged = dynamic_cast<const FormatError*>(&e) != nullptr;
-    if (!unchanged) {
-        try {
-            unchanged = CurrentStamp(file.FilePath, fs) == file.Stamp;
-        } catch (const FileError&) {
-            unchanged = false;
-        }
+// Whether the file still is what `file` describes after a failing file
+// operation: only the file's stamp tells whether the original is in place.
+bool StillUnchanged(const CollisionFile& file, FileSystem& fs) {
+    try {
+        return CurrentStamp(file.FilePath, fs) == file.Stamp;
+    } catch (const FileError&) {
+        return false;
     }
-    if (!unchanged) return message;
-    return QStringLiteral("The cube was not inserted; %1 is unchanged:\n%2")
-        .arg(QString::fromStdString(file.FilePath), message);
 }
 
 } // namespace
@@ -130,7 +122,15 @@ void MainWindow::insertCube() {
         // A failed insertion leaves the bar as it found it: empty.
         progress->setRange(0, maximumBefore);
         progress->setValue(0);
-        dialogs_->tell(kCubeTitle, FailureText(*file_, e, *fs_));
+        const QString path = QString::fromStdString(file_->FilePath);
+        if (dynamic_cast<const FormatError*>(&e))
+            dialogs_->explain(kCubeTitle, tr("The cube was not inserted; %1 is unchanged.").arg(path),
+                              QString::fromUtf8(e.what()));
+        else if (StillUnchanged(*file_, *fs_) || dynamic_cast<const FileChangedError*>(&e))
+            refuse(kCubeTitle, tr("The cube was not inserted; %1 is unchanged.").arg(path), e);
+        else
+            refuse(kCubeTitle, tr("The cube was not inserted, and %1 may not be as it was: reload it to see.").arg(path),
+                   e);
         return;
     }
     // An empty footprint shows as a full bar: the insertion is done.
@@ -139,6 +139,11 @@ void MainWindow::insertCube() {
     progress->setValue(full);
     takeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
     resetFindPanel();
+    if (outcome.footprintCells == 0)
+        say(tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
+               "no search will find it.").arg(name, openFileName()));
+    else
+        say(tr("Cube \"%1\" written to %2 and entered into %3 cells.").arg(name, openFileName()).arg(outcome.footprintCells));
     emit fileChanged();
 }
 

@@ -1,42 +1,102 @@
-// The window's file commands: opening a collision file and saving its size limit.
+// The window's file commands: opening a collision file, reloading it,
+// following it on disk, and saving its size limit.
+#include <memory>
+
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
+#include <QTimer>
+#include <QToolBar>
 
 #include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+#include "model/PlainReason.h"
 #include "model/SizeLimitWriter.h"
 #include "ui/FileInfoPanel.h"
+#include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectListModel.h"
+#include "ui/RecentFiles.h"
+#include "ui/ReloadBar.h"
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
+namespace {
+// How often, and how long apart, the watch tries to find a file that a rename is putting in place.
+constexpr int kRearmTries = 8;
+constexpr int kRearmPauseMs = 125;
+} // namespace
 
 void MainWindow::openFileFromDialog() {
-    const std::optional<QString> path = dialogs_->askOpenPath();
+    const QString folder = openPath_.isEmpty() ? RecentFiles::lastFolder() : QFileInfo(openPath_).absolutePath();
+    const std::optional<QString> path = dialogs_->askOpenPath(folder);
     if (path) openFile(*path);
 }
 
 void MainWindow::openFile(const QString& path) {
+    if (!load(path, QStringLiteral("Open tree.klz"))) return;
+    resetFindPanel();
+    say(tr("Opened %1: %2 objects.").arg(openFileName()).arg(file_->ObjectCount));
+    emit fileChanged();
+}
+
+namespace {
+
+// The one local file that `data` carries; empty when it carries anything else.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    openFile(path);
+}
+
+bool MainWindow::load(const QString& path, const QString& title) {
     // Loaded whole before anything in the window changes, so a refused file leaves the open one current.
     std::unique_ptr<CollisionFile> loaded;
     try {
         loaded = std::make_unique<CollisionFile>(LoadCollisionFile(QFile::encodeName(path).toStdString(), *fs_));
     } catch (const std::exception& e) {
-        dialogs_->tell(QStringLiteral("Open tree.klz"),
-                       QStringLiteral("%1 could not be opened:\n%2").arg(path, QString::fromUtf8(e.what())));
-        return;
+        dialogs_->explain(title, tr("%1 could not be opened. %2").arg(path, QString::fromStdString(PlainReason(e))),
+                          QString::fromUtf8(e.what()));
+        return false;
     }
+    openPath_ = path;
     pathLabel_->setText(path);
     takeLoadedFile(std::move(loaded));
     createMenu_->menuAction()->setEnabled(true);
     findMenu_->menuAction()->setEnabled(true);
     fileInfoAction_->setEnabled(true);
-    resetFindPanel();
-    emit fileChanged();
+    reloadAction_->setEnabled(true);
+    setWindowTitle(openFileName() + QStringLiteral(" - ") + kCaption);
+    RecentFiles::add(path);
+    fillRecentMenu();
+    reloadBar_->setFileName(openFileName());
+    setReloadOffered(false);
+    watchOpenFile();
+    return true;
 }
 
 void MainWindow::takeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
@@ -55,19 +115,115 @@ void MainWindow::selectLastObject() {
     objectList_->scrollTo(last);
 }
 
+QString MainWindow::openFileName() const { return QFileInfo(openPath_).fileName(); }
+
+void MainWindow::reloadFile() {
+    if (!file_) return;
+    const bool searchAgain = searched_;
+    if (!load(openPath_, tr("Reload"))) return;
+    // The lists showed records of the file as it was; the point stays and is searched again.
+    for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
+    search_ = SearchResult{};
+    searched_ = false;
+    const QString reloaded = tr("Reloaded %1 as it is on disk now.").arg(openFileName());
+    say(reloaded);
+    emit fileChanged();
+    if (searchAgain) {
+        findAtTypedPoint();
+        say(reloaded + u' ' + statusMessage_->text());
+    }
+}
+
+bool MainWindow::offersReload() const { return !reloadBarHolder_->isHidden(); }
+
+void MainWindow::setReloadOffered(bool offered) {
+    if (offersReload() == offered) return;
+    reloadBarHolder_->setVisible(offered);
+    // The window has a fixed size; the strip adds its height above the client area.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(sizeHint());
+}
+
+void MainWindow::watchOpenFile() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    watcher_->addPath(openPath_);
+}
+
+void MainWindow::openFileChangedOnDisk() {
+    if (!file_) return;
+    if (!watcher_->files().contains(openPath_) && !watcher_->addPath(openPath_)) {
+        // Between the rename's two steps the file may be missing for a moment.
+        auto tries = std::make_shared<int>(kRearmTries);
+        auto* timer = new QTimer(this);
+        timer->setInterval(kRearmPauseMs);
+        connect(timer, &QTimer::timeout, this, [this, timer, tries] {
+            if (watcher_->files().contains(openPath_) || watcher_->addPath(openPath_) || --*tries == 0) {
+                timer->deleteLater();
+                openFileChangedOnDisk();
+            }
+        });
+        timer->start();
+        return;
+    }
+    // The window's own writes leave the file as its state records it.
+    bool ours = false;
+    try {
+        ours = CurrentStamp(file_->FilePath, *fs_) == file_->Stamp;
+    } catch (const FileError&) {
+    }
+    if (!ours) setReloadOffered(true);
+}
+
+void MainWindow::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList paths = RecentFiles::paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        action->setObjectName(QStringLiteral("recent%1").arg(i + 1));
+        // A file that is gone stays in the list, shown disabled, in case its disk comes back.
+        action->setEnabled(QFileInfo::exists(path));
+        connect(action, &QAction::triggered, this, [this, path] { openFile(path); });
+    }
+    recentMenu_->setEnabled(!paths.isEmpty());
+}
+
+void MainWindow::say(const QString& text) { statusMessage_->setText(text); }
+
+void MainWindow::refuse(const QString& title, const QString& what, const std::exception& e) {
+    const QString message = what + u' ' + QString::fromStdString(PlainReason(e));
+    const QString details = QString::fromUtf8(e.what());
+    if (!dynamic_cast<const FileChangedError*>(&e)) {
+        dialogs_->explain(title, message, details);
+        return;
+    }
+    setReloadOffered(true);
+    if (dialogs_->offerReload(title, message, details)) reloadFile();
+}
+
 void MainWindow::saveSizeLimit() {
     const QString title = QStringLiteral("Save the size limit");
     if (!file_) {
         dialogs_->tell(title, QStringLiteral("No collision file is open."));
         return;
     }
+    const QString what = tr("The size limit was not saved in %1.").arg(QString::fromStdString(file_->FilePath));
+    float saved = 0;
     try {
-        SaveSizeLimit(*file_, fileInfoPanel_->sizeLimitBox->text().toStdString(), *fs_);
+        saved = SaveSizeLimit(*file_, fileInfoPanel_->sizeLimitBox->text().toStdString(), *fs_);
+    } catch (const FormatError& e) {
+        // Refused before any write: the typed text, not the file, is at fault.
+        dialogs_->explain(title, what + u' ' + tr("Type a smaller number; nothing was changed."),
+                          QString::fromUtf8(e.what()));
+        return;
     } catch (const std::exception& e) {
-        dialogs_->tell(title, QStringLiteral("The size limit was not saved in %1:\n%2")
-                                  .arg(QString::fromStdString(file_->FilePath), QString::fromUtf8(e.what())));
+        refuse(title, what, e);
         return;
     }
+    say(tr("Size limit %1 written to %2.").arg(FloatText(saved), openFileName()));
     emit fileChanged();
 }
 

@@ -2,12 +2,15 @@
 // restoring the records that it listed.
 #include <charconv>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringList>
 
+#include "search/CellLocator.h"
 #include "search/ClipEditor.h"
 #include "ui/DecimalText.h"
+#include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
@@ -19,7 +22,8 @@ const QString kFindTitle = QStringLiteral("Find");
 
 // The text of the entry numbered `number`, marked as blanked after a delete.
 QString EntryText(ClipAction mark, int number) {
-    return (mark == ClipAction::Delete ? QStringLiteral("(X) Клип.№ ") : QStringLiteral("( ) Клип.№ ")) +
+    return (mark == ClipAction::Delete ? QCoreApplication::translate("FindPanel", "(X) Клип.№ ")
+                                       : QCoreApplication::translate("FindPanel", "( ) Клип.№ ")) +
            QString::number(number);
 }
 
@@ -47,9 +51,18 @@ void MainWindow::findAtTypedPoint() {
     const std::optional<float> x = ReadCoordinate(xText);
     const std::optional<float> z = ReadCoordinate(zText);
     if (!x || !z) {
-        dialogs_->tell(kFindTitle, QStringLiteral("The %1 box does not hold a number: \"%2\".\n"
-                                                  "Type a number such as 12.5 or -3,75; nothing was searched.")
-                                       .arg(!x ? QStringLiteral("X") : QStringLiteral("Z"), !x ? xText : zText));
+        const QString box = !x ? QStringLiteral("X") : QStringLiteral("Z");
+        const QString text = !x ? xText : zText;
+        bool isNumber = false;
+        QString(text).replace(u',', u'.').toDouble(&isNumber);
+        if (isNumber)
+            dialogs_->tell(kFindTitle, tr("The %1 box holds %2, which lies beyond any point of a level "
+                                          "(about -3.4e38 to 3.4e38).\nType a smaller number; nothing was searched.")
+                                           .arg(box, text));
+        else
+            dialogs_->tell(kFindTitle, tr("The %1 box does not hold a number: \"%2\".\n"
+                                          "Type a number such as 12.5 or -3,75; nothing was searched.")
+                                           .arg(box, text));
         return;
     }
     for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
@@ -59,13 +72,28 @@ void MainWindow::findAtTypedPoint() {
         search_ = FindCollisionsAtPoint(*file_, *x, *z, *fs_);
     } catch (const std::exception& e) {
         search_ = SearchResult{};
-        dialogs_->tell(kFindTitle, QString::fromUtf8(e.what()));
+        refuse(kFindTitle, tr("Nothing was searched."), e);
         return;
     }
     searched_ = true;
     showSearchResult();
+    saySearchResult();
     tellSearchOmissions();
     emit searchDone();
+}
+
+void MainWindow::saySearchResult() {
+    if (!search_.Cell) {
+        say(tr("The point lies outside the grid: X from %1 to %2, Z from %3 to %4.")
+                .arg(FloatText(file_->ClipAreaMinX), FloatText(CellUpperX(*file_, file_->CellCountX)),
+                     FloatText(file_->ClipAreaMinZ), FloatText(CellUpperZ(*file_, file_->CellCountZ))));
+        return;
+    }
+    const std::int32_t references = file_->CellReferenceCounts[static_cast<std::size_t>(*search_.Cell)];
+    if (references == 0)
+        say(tr("Cell %1 lists no collision objects.").arg(*search_.Cell));
+    else
+        say(tr("Cell %1: %2 references.").arg(*search_.Cell).arg(references));
 }
 
 void MainWindow::showSearchResult() {
@@ -111,13 +139,19 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
         else
             RestoreClip(*file_, results, static_cast<std::size_t>(row), *fs_);
     } catch (const std::exception& e) {
-        dialogs_->tell(title, QStringLiteral("Entry %1 of the %2 list was not changed:\n%3")
-                                  .arg(row + 1)
-                                  .arg(ListName(kind), QString::fromUtf8(e.what())));
+        refuse(title, tr("Entry %1 of the %2 list was not changed.").arg(row + 1).arg(ListName(kind)), e);
         return;
     }
     // The mark follows the record only once the write has succeeded.
     list->item(row)->setText(EntryText(action, row + 1));
+    const ResultEntry& entry = results.Entries[static_cast<std::size_t>(row)];
+    say(action == ClipAction::Delete
+            ? tr("Entry %1 of the %2 list blanked in %3 (%4 bytes at offset %5); \"<<\" writes it back.")
+                  .arg(row + 1)
+                  .arg(ListName(kind), openFileName())
+                  .arg(entry.Backup.size())
+                  .arg(entry.FileOffset)
+            : tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
     emit fileChanged();
 }
 

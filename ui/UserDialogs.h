@@ -12,18 +12,32 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
     // The collision file the user picks (title "Open Tree.klz", one filter
-    // "(Tree.klz)" for *.klz, existing files only); nothing when cancelled.
-    virtual std::optional<QString> askOpenPath() = 0;
+    // "(Tree.klz)" for *.klz, existing files only), starting in `folder`
+    // (empty: the working folder); nothing when cancelled.
+    virtual std::optional<QString> askOpenPath(const QString& folder) = 0;
     // Tells the user something went wrong or was refused.
     virtual void tell(const QString& title, const QString& message) = 0;
+    // Tells `message` with the technical `details` as a part of their own;
+    // by default both in one text.
+    virtual void explain(const QString& title, const QString& message, const QString& details) {
+        tell(title, details.isEmpty() ? message : message + QStringLiteral("\n\nDetails: ") + details);
+    }
+    // Tells that another program changed the open file and offers to reload
+    // it; true when the user chose Reload. By default only tells.
+    virtual bool offerReload(const QString& title, const QString& message, const QString& details) {
+        explain(title, message, details);
+        return false;
+    }
 };
 
 // The platform's file-open dialog and warning message boxes, over `parent`.
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget* parent) : parent_(parent) {}
-    std::optional<QString> askOpenPath() override;
+    std::optional<QString> askOpenPath(const QString& folder) override;
     void tell(const QString& title, const QString& message) override;
+    void explain(const QString& title, const QString& message, const QString& details) override;
+    bool offerReload(const QString& title, const QString& message, const QString& details) override;
 
 private:
     QWidget* parent_;

@@ -3,6 +3,7 @@
 #include "model/ProcessSetup.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandLine.h"
+#include "ui/Language.h"
 #include "ui/MainWindow.h"
 
 int main(int argc, char* argv[]) {
@@ -15,6 +16,10 @@ int main(int argc, char* argv[]) {
     if (line.exitCode == 0) return FinishCommandLine(line);
 
     QApplication app(argc, argv);
+    // Where the recent files and the language are remembered.
+    QApplication::setOrganizationName(QStringLiteral("Velkar"));
+    QApplication::setApplicationName(QStringLiteral("velkar"));
+    Language::install();
     // Read again without Qt's own options (-platform, -style, ...), which QApplication took out.
     line = ParseCommandLine(QApplication::arguments());
     if (line.exitCode) return FinishCommandLine(line);

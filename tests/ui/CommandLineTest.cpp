@@ -88,7 +88,7 @@ private slots:
         h.window.openFile(ui::ParseCommandLine({"velkar", path}).file.value());
         QCOMPARE(h.dialogs.messages.size(), 1);
         QCOMPARE(h.dialogs.titles.front(), QStringLiteral("Open tree.klz"));
-        QVERIFY2(h.dialogs.messages.front().startsWith(path + " could not be opened:\n"),
+        QVERIFY2(h.dialogs.messages.front().startsWith(path + " could not be opened. This file is damaged"),
                  qPrintable(h.dialogs.messages.front()));
         QVERIFY(!h.window.collisionFile());
         QCOMPARE(h.snapshot(), before);

@@ -27,7 +27,7 @@ class OpenOnly : public UserDialogs {
 public:
     std::optional<QString> path;
     QStringList told;
-    std::optional<QString> askOpenPath() override { return path; }
+    std::optional<QString> askOpenPath(const QString&) override { return path; }
     void tell(const QString&, const QString& message) override { told << message; }
 };
 

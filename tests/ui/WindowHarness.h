@@ -15,6 +15,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QTest>
 
@@ -29,10 +32,19 @@ public:
     std::optional<QString> nextPath;  // what the open dialog answers; nothing is a cancel
     QStringList titles, messages;     // every message told, in order
     int asked = 0;
+    QString askedIn;                  // the folder the open dialog last started in
+    bool chooseReload = false;        // the answer to an offer to reload
+    int reloadOffers = 0;
 
-    std::optional<QString> askOpenPath() override {
+    std::optional<QString> askOpenPath(const QString& folder) override {
         ++asked;
+        askedIn = folder;
         return nextPath;
+    }
+    bool offerReload(const QString& title, const QString& message, const QString& details) override {
+        ++reloadOffers;
+        explain(title, message, details);
+        return chooseReload;
     }
     void tell(const QString& title, const QString& message) override {
         titles << title;
@@ -61,12 +73,26 @@ T* Child(const QObject& root, const char* name) {
     return child;
 }
 
+// Keeps the window's settings (recent files, language) away from the user's
+// own, in a folder of this test run that starts empty.
+inline void UseTestSettings() {
+    static const bool once = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        static QTemporaryDir folder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)once;
+    QSettings().clear();
+}
+
 struct WindowHarness {
     FakeDialogs dialogs;
     WriteFailingFileSystem fs;
     ui::MainWindow window{&dialogs, &fs};
 
     WindowHarness() {
+        UseTestSettings();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) qWarning("the window was not exposed");
     }
