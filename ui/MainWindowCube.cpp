@@ -142,7 +142,7 @@ void MainWindow::insertCube() {
     progress->setValue(full);
     takeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
     resetFindPanel();
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::CubeAppended});
 }
 
 } // namespace velkar::ui

@@ -68,7 +68,7 @@ void MainWindow::saveSizeLimit() {
                                   .arg(QString::fromStdString(file_->FilePath), QString::fromUtf8(e.what())));
         return;
     }
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::DescriptorValue});
 }
 
 } // namespace velkar::ui

@@ -118,7 +118,7 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     }
     // The mark follows the record only once the write has succeeded.
     list->item(row)->setText(EntryText(action, row + 1));
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::RecordRewritten, kind, results.Entries[static_cast<std::size_t>(row)].RecordOffset});
 }
 
 } // namespace velkar::ui
