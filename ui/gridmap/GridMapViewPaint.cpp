@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kGridLinesFrom = 8;  // cell size in pixels from which cell borders show
 constexpr double kMinHighlight = 9;   // the highlight never gets smaller than this
-constexpr int kDensitySteps = 8;      // from this many small cubes on a pixel its tint is full
-constexpr int kDensityAlphaFrom = 70; // the tint of one small cube, of 255
-constexpr int kDensityAlphaTo = 150;  // the fullest tint
+constexpr int kDensitySteps = 64;     // small cubes counted per pixel, at most
+constexpr int kDensityAlphaFrom = 15; // the faintest tint, of 255
+constexpr int kDensityAlphaTo = 105;  // the fullest tint, at twice the mean density or more
 
 } // namespace
 
@@ -113,6 +113,7 @@ void GridMapView::paintCubes(QPainter& painter) const {
     };
     std::vector<Outline> outlines;
     int top = h, bottom = -1;
+    std::int64_t hits = 0, pixelsHit = 0;
     for (std::int32_t id : visible_) {
         const CubeBoxXZ& c = cubes_.footprint(id);
         const int x0 = pixel(c.minX * scale + offsetX, w), x1 = std::max(x0, pixel(c.maxX * scale + offsetX, w));
@@ -129,15 +130,19 @@ void GridMapView::paintCubes(QPainter& painter) const {
         for (int y = high; y <= low; ++y)
             for (int x = left; x <= right; ++x) {
                 std::uint16_t& n = density_[static_cast<std::size_t>(y) * w + x];
+                pixelsHit += n == 0;
+                ++hits;
                 n += n < kDensitySteps;  // counting further would draw the same
             }
     }
     if (top > bottom) return;
-    // The density layer: the cube colour, more opaque where more cubes
-    // fall, but never so much that the shading beneath is lost.
+    // The density layer: the cube colour, more opaque where more cubes fall
+    // than on the view's average, but never so much that the shading
+    // beneath is lost, even where cubes cover every pixel.
+    const double mean = pixelsHit > 0 ? static_cast<double>(hits) / static_cast<double>(pixelsHit) : 1;
     QRgb tint[kDensitySteps + 1];
     for (int n = 0; n <= kDensitySteps; ++n) {
-        const double t = n == 0 ? 0 : std::log2(1.0 + n) / std::log2(1.0 + kDensitySteps);
+        const double t = std::min(1.0, n / (2 * mean));
         const int alpha = n == 0 ? 0 : static_cast<int>(kDensityAlphaFrom + t * (kDensityAlphaTo - kDensityAlphaFrom));
         tint[n] = qPremultiply(qRgba(qRed(kCubeColour), qGreen(kCubeColour), qBlue(kCubeColour), alpha));
     }

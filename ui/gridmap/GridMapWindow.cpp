@@ -40,11 +40,11 @@ GridMapWindow::GridMapWindow(QWidget* parent)
     cursorLabel_->setObjectName(QStringLiteral("GridMapCursor"));
     fileLabel_->setObjectName(QStringLiteral("GridMapFileInfo"));
     pickedLabel_->setObjectName(QStringLiteral("GridMapPicked"));
-    // Long texts are cut rather than widening the window; the tooltip holds them whole.
-    for (QLabel* label : {cursorLabel_, pickedLabel_})
-        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-    statusBar->addWidget(cursorLabel_, 2);
-    statusBar->addWidget(pickedLabel_, 3);
+    // A long pick is cut rather than widening the window; the tooltip holds it whole.
+    pickedLabel_->setSizePolicy(QSizePolicy::Ignored, pickedLabel_->sizePolicy().verticalPolicy());
+    pickedLabel_->hide();
+    statusBar->addWidget(cursorLabel_);
+    statusBar->addWidget(pickedLabel_, 1);
     statusBar->addPermanentWidget(fileLabel_);
 
     auto* middle = new QHBoxLayout;
@@ -126,6 +126,7 @@ bool GridMapWindow::followCubes(const CollisionFile& file, const FileEdit& edit)
 void GridMapWindow::showPickedText(const QString& text) {
     pickedLabel_->setText(text);
     pickedLabel_->setToolTip(text);
+    pickedLabel_->setVisible(!text.isEmpty());
 }
 
 void GridMapWindow::setHighlightedCell(std::optional<std::int32_t> cell) {
