@@ -1,8 +1,12 @@
-// The grid map of a 1000 x 1000-cell file, drawn offscreen into an 800 x 600
-// picture: the first view (shading built, cubes bucketed, fitted, painted)
+// The "Grid map" command on a 1000 x 1000-cell sample of 1,000,000
+// objects (about 350,000 cubes): from the menu until the map is drawn, the
+// Cube section read from the file on disk (goal: under 100 ms), and its
+// redraws after a pan or a zoom. Then the map alone on a made-up file of
+// the same grid, drawn offscreen into an 800 x 600 picture: the first view
 // and a repaint after a pan or a zoom, with few and with many cubes.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,12 +14,70 @@
 #include <memory>
 #include <random>
 
+#include "bench/WindowBenchSupport.h"
 #include "model/CollisionFile.h"
 #include "model/CubeRecords.h"
 #include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
+#include "ui/MainWindow.h"
 
 namespace velkar::ui {
 namespace {
+
+const sample::SampleShape kLevel{1000, 1000, 1'000'000, 1};
+
+// "Find" > "Grid map" in a window that has the level open, until the map is
+// drawn; closing the map between runs frees it, so each run is a first show.
+void BM_GridMapCommandFirstShow(benchmark::State& state) {
+    bench::AnswerWithPath dialogs(QString::fromStdString(bench::SamplePath(kLevel)));
+    MainWindow window(&dialogs);
+    window.show();
+    window.openFileFromDialog();
+    auto* command = window.findChild<QAction*>(QStringLiteral("gridmap"));
+    std::size_t cubes = 0;
+    for (auto _ : state) {
+        command->trigger();
+        // The map is new: its first paint comes once the platform exposes it.
+        bench::PaintCounter counter(window.gridMap()->view());
+        counter.waitForPaintAfter(0);
+        state.PauseTiming();
+        cubes = window.gridMap()->view()->cubeCount();
+        window.gridMap()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["cubes"] = static_cast<double>(cubes);
+    state.SetLabel("goal: < 100 ms");
+}
+BENCHMARK(BM_GridMapCommandFirstShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same map redrawn after a pan or a zoom about its fitted view.
+template <bool Pan>
+void LevelRedraw(benchmark::State& state) {
+    bench::AnswerWithPath dialogs(QString::fromStdString(bench::SamplePath(kLevel)));
+    MainWindow window(&dialogs);
+    window.show();
+    window.openFileFromDialog();
+    window.findChild<QAction*>(QStringLiteral("gridmap"))->trigger();
+    GridMapView* view = window.gridMap()->view();
+    bench::PaintCounter counter(view);
+    counter.waitForPaintAfter(0);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        if (Pan) view->panBy(step % 2 ? QPointF(40, 25) : QPointF(-40, -25));
+        else view->zoomAbout(QPointF(300, 250), step % 2 ? 1.25 : 0.8);
+        const int before = counter.paints;
+        view->repaint();
+        if (counter.paints == before) counter.waitForPaintAfter(before);
+    }
+    state.counters["paints"] = counter.paints;
+    state.SetLabel("goal: < 100 ms");
+}
+void BM_GridMapLevelPan(benchmark::State& state) { LevelRedraw<true>(state); }
+void BM_GridMapLevelZoom(benchmark::State& state) { LevelRedraw<false>(state); }
+BENCHMARK(BM_GridMapLevelPan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridMapLevelZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr std::int32_t kSide = 1000;
 constexpr float kStep = 4;
@@ -100,9 +162,9 @@ void Repaint(benchmark::State& state) {
 void PanRepaint(benchmark::State& state) { Repaint<true>(state); }
 void ZoomRepaint(benchmark::State& state) { Repaint<false>(state); }
 
-BENCHMARK(FirstView)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PanRepaint)->ArgsProduct({{1000, 100000}, {1, 8, 200}})->Unit(benchmark::kMillisecond);
-BENCHMARK(ZoomRepaint)->ArgsProduct({{1000, 100000}, {1, 8, 200}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstView)->Arg(1000)->Arg(351000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PanRepaint)->ArgsProduct({{1000, 351000}, {1, 8, 200}})->Unit(benchmark::kMillisecond);
+BENCHMARK(ZoomRepaint)->ArgsProduct({{1000, 351000}, {1, 8, 200}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velkar::ui

@@ -1,15 +1,14 @@
-// Opening a file of 1,000,000 objects in the window and showing its list,
-// the whole "Open tree.klz" command; and the list alone over names already
-// in memory. Run with QT_QPA_PLATFORM=offscreen (set when missing).
+// Opening a file of 1,000,000 objects on 1000 x 1000 cells in the window
+// and showing its list, the whole "Open tree.klz" command (goal: under
+// 250 ms); and the list alone over names already in memory. Run with
+// QT_QPA_PLATFORM=offscreen (set when missing).
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QListView>
 
-#include <fstream>
-
-#include "cli/SampleFile.h"
+#include "bench/WindowBenchSupport.h"
 #include "model/CollisionFileLoader.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectListModel.h"
@@ -19,42 +18,26 @@ namespace {
 
 using namespace velkar;
 
-const sample::SampleShape kMillionObjects{100, 100, 1'000'000, 1};
+const sample::SampleShape kMillionObjects{1000, 1000, 1'000'000, 1};
 
-const std::string& MillionObjectPath() {
-    static const std::string path = [] {
-        const std::string p = "/tmp/velkar-list-bench.klz";
-        const auto bytes = sample::MakeSampleFile(kMillionObjects);
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }();
-    return path;
-}
-
-class AnswerWithPath : public ui::UserDialogs {
-public:
-    explicit AnswerWithPath(QString path) : path_(std::move(path)) {}
-    std::optional<QString> askOpenPath(const QString&) override { return path_; }
-    void tell(const QString& title, const QString& message) override {
-        qFatal("%s: %s", qPrintable(title), qPrintable(message));
-    }
-
-private:
-    QString path_;
-};
+const std::string& MillionObjectPath() { return bench::SamplePath(kMillionObjects); }
 
 // "Open tree.klz" on the file, up to the list drawn with its last name selected.
 void BM_OpenMillionObjectFile(benchmark::State& state) {
-    AnswerWithPath dialogs(QString::fromStdString(MillionObjectPath()));
+    bench::AnswerWithPath dialogs(QString::fromStdString(MillionObjectPath()));
     ui::MainWindow window(&dialogs);
     window.show();
     auto* list = window.findChild<QListView*>(QStringLiteral("List1"));
+    bench::PaintCounter counter(list->viewport());
+    counter.waitForPaintAfter(0);  // the window exposed, as a user has it before opening
     for (auto _ : state) {
         window.openFileFromDialog();
-        list->repaint();
+        const int before = counter.paints;
+        list->viewport()->repaint();
+        if (counter.paints == before) counter.waitForPaintAfter(before);
     }
     state.counters["objects"] = list->model()->rowCount();
+    state.SetLabel("goal: < 250 ms");
 }
 BENCHMARK(BM_OpenMillionObjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

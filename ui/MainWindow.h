@@ -5,10 +5,12 @@
 #include <optional>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "model/CollisionFile.h"
 #include "model/FileSystem.h"
 #include "search/CollisionSearch.h"
+#include "ui/FileEdit.h"
 
 class QAction;
 class QFileSystemWatcher;
@@ -16,6 +18,10 @@ class QLabel;
 class QListView;
 class QMenu;
 class QToolBar;
+
+namespace velkar {
+struct CubeRecordBox;
+}
 
 namespace velkar::ui {
 
@@ -60,8 +66,12 @@ public:
     // The cell of the last search; nothing before one, after a reset of the
     // find panel, or when the point lay in no cell.
     std::optional<std::int32_t> lastSearchCell() const;
-    // The grid map window; null until "Grid map" was first chosen.
-    GridMapWindow* gridMap() const { return gridMap_; }
+    // The grid map window; null until "Grid map" is chosen and after the map is closed.
+    GridMapWindow* gridMap() const;
+    // While fileChanged is emitted for a delete, restore, insertion or
+    // size-limit save: what it changed. Nothing for an open or a reload,
+    // after which every display reads the file again.
+    const std::optional<FileEdit>& edit() const { return edit_; }
 
 signals:
     // After every successful open, insertion, delete, restore and size-limit save.
@@ -133,6 +143,12 @@ private:
     void showSearchResult();
     void saySearchResult();
     void tellSearchOmissions();
+    // Emits fileChanged with edit() telling what `edit` changed.
+    void emitFileChanged(const FileEdit& edit);
+    // Selects the name of the cube the map picked and describes it there.
+    void showPickedCube(std::int32_t record, const CubeRecordBox& box);
+    // Puts the new map window beside this one, moving this one when the screen has no room.
+    void placeGridMap();
 
     UserDialogs* dialogs_;
     std::unique_ptr<UserDialogs> ownDialogs_;
@@ -168,7 +184,8 @@ private:
     FindPanel* findPanel_;
     CubePanel* cubePanel_;
     FileInfoPanel* fileInfoPanel_;
-    GridMapWindow* gridMap_ = nullptr;
+    QPointer<GridMapWindow> gridMap_;
+    std::optional<FileEdit> edit_;
 };
 
 } // namespace velkar::ui

@@ -2,6 +2,7 @@
 // cube into the open file.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include "model/NumberText.h"
 #include "ui/CubePanel.h"
 #include "ui/DecimalText.h"
+#include "ui/DrawnProgress.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
@@ -112,11 +114,12 @@ void MainWindow::insertCube() {
 
     QProgressBar* progress = panel.progressBar;
     const int maximumBefore = progress->maximum();
+    std::optional<DrawnProgress> drawn;
     InsertOutcome outcome;
     try {
-        outcome = InsertCube(*file_, input, *fs_, [progress](std::int32_t done, std::int32_t total) {
-            if (done == 0) progress->setRange(0, std::max(total, 1));
-            progress->setValue(done);
+        outcome = InsertCube(*file_, input, *fs_, [progress, &drawn](std::int32_t done, std::int32_t total) {
+            if (done == 0 || !drawn) drawn.emplace(progress, total);
+            drawn->advance(done);
         });
     } catch (const std::exception& e) {
         // A failed insertion leaves the bar as it found it: empty.
@@ -144,7 +147,7 @@ void MainWindow::insertCube() {
                "no search will find it.").arg(name, openFileName()));
     else
         say(tr("Cube \"%1\" written to %2 and entered into %3 cells.").arg(name, openFileName()).arg(outcome.footprintCells));
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::CubeAppended});
 }
 
 } // namespace velkar::ui

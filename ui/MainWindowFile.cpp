@@ -224,7 +224,7 @@ void MainWindow::saveSizeLimit() {
         return;
     }
     say(tr("Size limit %1 written to %2.").arg(FloatText(saved), openFileName()));
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::DescriptorValue});
 }
 
 } // namespace velkar::ui

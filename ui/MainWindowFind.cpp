@@ -152,7 +152,7 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
                   .arg(entry.Backup.size())
                   .arg(entry.FileOffset)
             : tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
-    emit fileChanged();
+    emitFileChanged({FileEdit::Change::RecordRewritten, kind, results.Entries[static_cast<std::size_t>(row)].RecordOffset});
 }
 
 } // namespace velkar::ui

@@ -81,34 +81,67 @@ TEST(PickPoint, OutsideTheGridSendsThePointAsTheSearchSeesIt) {
     EXPECT_EQ(GridWorldRect(FileOf({"", 0, 0, 0, 10, 4, 4})).has_value(), false);
 }
 
-TEST(GridMapCubeIndex, FindsExactlyTheFootprintsThatMeetTheArea) {
+// Every drawn record whose footprint meets `area`, by looking at each.
+std::vector<std::int32_t> Meeting(const GridMapCubeIndex& index, const WorldRect& area) {
+    std::vector<std::int32_t> expected;
+    for (std::int32_t id = 0; id < index.recordCount(); ++id) {
+        const CubeBoxXZ& c = index.footprint(id);
+        if (index.drawn(id) && c.maxX >= area.minX && c.minX <= area.maxX && c.maxZ >= area.minZ &&
+            c.minZ <= area.maxZ)
+            expected.push_back(id);
+    }
+    return expected;
+}
+
+CubeRecordBox Record(float minX, float minZ, float maxX, float maxZ, bool blank = false) {
+    return {7, blank, minX, 0, minZ, maxX, 1, maxZ};
+}
+
+TEST(GridMapCubeIndex, FindsExactlyTheFootprintsThatMeetTheAreaAfterEdits) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> at(-500, 500), size(0, 20);
-    std::vector<CubeBoxXZ> cubes;
-    for (int n = 0; n < 3000; ++n) {
+    auto someCube = [&] {
         const float x = at(random), z = at(random);
-        cubes.push_back({x, z, x + size(random), z + size(random)});
-    }
-    cubes.push_back({-2000, -10, 2000, 10});  // over many buckets
-    cubes.push_back({5, 5, 1, 1});            // corners given the wrong way round
-    cubes.push_back({0, 0, NAN, 1});          // cannot be drawn
-    const GridMapCubeIndex index(cubes);
-    ASSERT_EQ(index.cubes().size(), cubes.size() - 1);
+        return Record(x, z, x + size(random), z + size(random));
+    };
+    std::vector<CubeRecordBox> records;
+    for (int n = 0; n < 3000; ++n) records.push_back(someCube());
+    records.push_back(Record(-2000, -10, 2000, 10));       // over many buckets
+    records.push_back(Record(5, 5, 1, 1));                 // corners given the wrong way round
+    records.push_back(Record(0, 0, NAN, 1));               // cannot be drawn
+    records.push_back(Record(0, 0, 0, 0, /*blank=*/true)); // deleted
+    GridMapCubeIndex index(records);
+    ASSERT_EQ(index.recordCount(), static_cast<std::int32_t>(records.size()));
+    ASSERT_EQ(index.drawnCount(), records.size() - 2);
+    EXPECT_EQ(index.footprint(3001).minX, 1);
 
-    std::vector<std::int32_t> found;
-    for (int q = 0; q < 200; ++q) {
-        const float x = at(random) * 1.2f, z = at(random) * 1.2f, w = size(random) * 10 * (q % 4);
-        const WorldRect area{x, z, x + w, z + w};
-        index.query(area, found);
-        std::sort(found.begin(), found.end());
-        std::vector<std::int32_t> expected;
-        for (std::size_t id = 0; id < index.cubes().size(); ++id) {
-            const CubeBoxXZ& c = index.cubes()[id];
-            if (c.maxX >= area.minX && c.minX <= area.maxX && c.maxZ >= area.minZ && c.minZ <= area.maxZ)
-                expected.push_back(static_cast<std::int32_t>(id));
+    auto check = [&](const char* after) {
+        std::vector<std::int32_t> found;
+        for (int q = 0; q < 100; ++q) {
+            const float x = at(random) * 1.2f, z = at(random) * 1.2f, w = size(random) * 10 * (q % 4);
+            const WorldRect area{x, z, x + w, z + w};
+            index.query(area, found);
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found, Meeting(index, area)) << after << ", query " << q;
         }
-        ASSERT_EQ(found, expected) << "query " << q;
+        const WorldRect everything{-1e9, -1e9, 1e9, 1e9};  // a whole view passes over the records in order
+        index.query(everything, found);
+        ASSERT_EQ(found, Meeting(index, everything)) << after;
+    };
+    check("built");
+    // Deletes blank records, restores bring the same boxes back, insertions
+    // append; past a few thousand changes the buckets are built again.
+    for (int round = 0; round < 6000; ++round) {
+        const auto id = static_cast<std::int32_t>(random() % static_cast<unsigned>(index.recordCount()));
+        switch (round % 3) {
+        case 0: index.replace(id, Record(0, 0, 0, 0, true)); break;
+        case 1: index.replace(id, records[static_cast<std::size_t>(id) % records.size()]); break;
+        default: index.append(someCube());
+        }
+        if (round == 30) check("a few edits");
     }
+    check("many edits");
+    EXPECT_EQ(index.recordCount(), static_cast<std::int32_t>(records.size()) + 2000);
 }
 
 TEST(GridMapColourScale, MoreReferencesAlwaysLookLighter) {

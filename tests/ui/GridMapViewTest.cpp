@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -196,6 +198,43 @@ TEST_F(GridMapViewTest, TheSearchedCellIsOutlinedUntilAnotherFileIsShown) {
     moved.FilePath = "/elsewhere/tree.klz";
     view.setFile(moved, {});
     EXPECT_EQ(view.highlightedCell(), std::nullopt);
+}
+
+TEST_F(GridMapViewTest, ATinyCubeGoesToTheDensityLayerAndABigOneIsOutlined) {
+    Shown shown = Parse(GridWithCounts({1, 2, 0, 3, 1, 1, 0, 2, 4, 1, 1, 5}));
+    shown.cubes = {{1, 1, 1.05f, 1.05f}, {4.5f, 1.5f, 7.5f, 4.5f}};
+    file_ = shown.file;
+    show(shown);
+    ASSERT_FALSE(view.outlined(0));
+    ASSERT_TRUE(view.outlined(1));
+    const QImage withCubes = picture();
+    view.setFile(shown.file, {});
+    const QImage shading = picture();
+
+    // The tiny cube tints its pixel without hiding the cell's colour; the big one's border is the cube colour.
+    const QPoint tiny = at(1.025, 1.025);
+    const QRgb tinted = withCubes.pixel(tiny), under = shading.pixel(tiny);
+    // The pixel the layer sets for a world point: the one the point falls in.
+    auto pixelAt = [&](double x, double z) {
+        const QPointF p = view.worldToScreen(x, z);
+        return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+    };
+    EXPECT_NE(tinted, under);
+    EXPECT_NE(tinted, GridMapView::kCubeColour);
+    EXPECT_LT(std::abs(qGreen(tinted) - qGreen(under)), std::abs(qGreen(GridMapView::kCubeColour) - qGreen(under)));
+    EXPECT_EQ(withCubes.pixel(pixelAt(4.5, 3)), GridMapView::kCubeColour);
+    EXPECT_EQ(withCubes.pixel(at(6, 3)), shading.pixel(at(6, 3))) << "inside an outline the shading shows";
+
+    // Clicks pick the outlined cube by its border, never the tiny one.
+    show(shown);
+    EXPECT_EQ(view.cubeAt(at(4.5, 3) + QPointF(2, 0)), 1);
+    EXPECT_EQ(view.cubeAt(at(6, 3)), std::nullopt);
+    EXPECT_EQ(view.cubeAt(at(1.025, 1.025)), std::nullopt);
+
+    // Close enough, the tiny cube is outlined too.
+    view.zoomAbout(at(1.025, 1.025), 200);
+    EXPECT_TRUE(view.outlined(0));
+    EXPECT_EQ(view.cubeAt(at(1, 1.025)), 0);
 }
 
 } // namespace

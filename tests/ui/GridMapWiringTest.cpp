@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <utility>
 
+#include "model/CubeRecords.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
 #include "ui/gridmap/GridMapView.h"
@@ -118,6 +121,110 @@ TEST_F(GridMapWiringTest, AClickSearchesAsTypingThePointDoes) {
                       map.view()->worldToScreen((r.minX + r.maxX) / 2, (r.minZ + r.maxZ) / 2).toPoint());
     EXPECT_EQ(lists(), (QStringList{"kkx: ( ) Клип.№ 1, ( ) Клип.№ 2", "kk80: ( ) Клип.№ 1", "kk81: ",
                                     "kk82: ", "kk83: ", "kk84: ( ) Клип.№ 1"}));
+}
+
+// 2 x 2 cells of 10 from the origin and three cubes named north, south and
+// east, X from r to r + 3 and Z from 2 to 5 (the builder's boxes); cell 1
+// lists cube 1, cell 4 a mesh.
+std::string LevelWithCubes() {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"north", "south", "east"};
+    fixture.counts[layout::Index(CollisionKind::Cube)] = 3;
+    fixture.counts[layout::Index(CollisionKind::Mesh4ds)] = 1;
+    fixture.cells = {{Ref(0x81, 32)}, {}, {}, {Ref(0x00, 0)}};
+    return test::WriteTempFile(test::BuildFile(fixture));
+}
+
+class GridMapCubesTest : public testing::Test {
+protected:
+    GridMapCubesTest() {
+        dialogs.path = QString::fromStdString(LevelWithCubes());
+        main.openFileFromDialog();
+        main.findChild<QAction*>("gridmap")->trigger();
+        map = main.gridMap();
+        map->resize(700, 500);
+    }
+    QPoint screen(double x, double z) { return map->view()->worldToScreen(x, z).toPoint(); }
+    // What a map opened afresh on the present file shows.
+    void expectSameAsAFullRead(const char* after) {
+        GridMapWindow fresh;
+        fresh.showFile(*main.collisionFile());
+        const GridMapCubeIndex& followed = map->view()->cubes();
+        EXPECT_EQ(followed.records(), fresh.view()->cubes().records()) << after;
+        EXPECT_EQ(followed.drawnCount(), fresh.view()->cubes().drawnCount()) << after;
+        std::vector<std::int32_t> a, b;
+        const WorldRect all{-100, -100, 100, 100};
+        followed.query(all, a);
+        fresh.view()->cubes().query(all, b);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << after;
+        EXPECT_EQ(map->view()->shading().image, fresh.view()->shading().image) << after;
+        EXPECT_EQ(map->fileText(), fresh.fileText()) << after;
+    }
+
+    QApplication& app_ = test::GridMapTestApp();
+    OpenOnly dialogs;
+    MainWindow main{&dialogs};
+    GridMapWindow* map = nullptr;
+};
+
+TEST_F(GridMapCubesTest, AClickOnAnOutlineSelectsTheCubesNameAndKeepsTheSearchedCell) {
+    QSignalSpy picked(map, &GridMapWindow::pointPicked);
+    QTest::mouseClick(map->view(), Qt::LeftButton, {}, screen(15, 15));
+    ASSERT_EQ(picked.size(), 1);
+    ASSERT_EQ(main.lastSearchCell(), 4);
+
+    // The right edge of cube 2 (east), between its top and bottom; cube 1's edge lies one unit to the left.
+    ASSERT_TRUE(map->view()->outlined(2));
+    QTest::mouseClick(map->view(), Qt::LeftButton, {}, screen(5, 3.5) + QPoint(1, 0));
+    EXPECT_EQ(picked.size(), 1) << "an outline picks the cube, not a point";
+    const QModelIndex current = main.findChild<QListView*>("List1")->currentIndex();
+    EXPECT_EQ(current.row(), 2);
+    EXPECT_EQ(current.data().toString(), "east");
+    EXPECT_TRUE(map->pickedText().contains("east")) << map->pickedText().toStdString();
+    EXPECT_TRUE(map->pickedText().contains("X 2 … 5")) << map->pickedText().toStdString();
+    EXPECT_EQ(main.lastSearchCell(), 4);
+    EXPECT_EQ(map->view()->highlightedCell(), 4);
+
+    // Inside a cube, away from every outline, a click searches as before.
+    QTest::mouseClick(map->view(), Qt::LeftButton, {}, screen(1.5, 3.5) + QPoint(0, 0));
+    EXPECT_EQ(picked.size(), 2);
+    EXPECT_TRUE(dialogs.told.isEmpty()) << dialogs.told.join("\n").toStdString();
+}
+
+TEST_F(GridMapCubesTest, FollowingDeleteRestoreAndInsertEqualsAFullRead) {
+    expectSameAsAFullRead("open");
+    main.findAtPoint(5, 5);  // cell 1 lists cube 1
+    auto* cubes = main.findChild<QListWidget*>("kk81");
+    ASSERT_EQ(cubes->count(), 1);
+    cubes->setCurrentRow(0);
+    main.applyClipAction(CollisionKind::Cube, ClipAction::Delete);
+    EXPECT_EQ(map->view()->cubeCount(), 2u);
+    expectSameAsAFullRead("delete");
+    main.applyClipAction(CollisionKind::Cube, ClipAction::Restore);
+    EXPECT_EQ(map->view()->cubeCount(), 3u);
+    expectSameAsAFullRead("restore");
+
+    main.showCubePanel();
+    for (auto [name, text] : {std::pair{"kub_x", "5"}, std::pair{"kub_z", "15"}, std::pair{"kub_l", "2"},
+                              std::pair{"kub_b", "2"}, std::pair{"kub_h", "1"}, std::pair{"imyat", "added"}})
+        main.findChild<QLineEdit*>(name)->setText(text);
+    main.findChild<QComboBox*>("svoystvo")->setCurrentIndex(2);
+    main.insertCube();
+    ASSERT_TRUE(dialogs.told.isEmpty()) << dialogs.told.join("\n").toStdString();
+    EXPECT_EQ(map->view()->cubes().recordCount(), 4);
+    EXPECT_EQ(map->view()->cubes().records().back().minX, 4);
+    expectSameAsAFullRead("insert");
+    EXPECT_EQ(map->view()->highlightedCell(), 1) << "the searched cell stays marked";
+}
+
+TEST_F(GridMapCubesTest, TheMapOpensBesideTheMainWindow) {
+    main.show();
+    map->show();
+    EXPECT_FALSE(map->frameGeometry().intersects(main.frameGeometry()))
+        << "map " << map->frameGeometry().x() << "+" << map->frameGeometry().width() << ", main "
+        << main.frameGeometry().x() << "+" << main.frameGeometry().width();
 }
 
 } // namespace

@@ -55,14 +55,15 @@ GridMapView::GridMapView(QWidget* parent) : QWidget(parent) {
 }
 
 void GridMapView::setFile(const CollisionFile& file, const std::vector<CubeBoxXZ>& cubes) {
+    std::vector<CubeRecordBox> records;
+    records.reserve(cubes.size());
+    for (const CubeBoxXZ& c : cubes) records.push_back({-1, false, c.minX, 0, c.minZ, c.maxX, 0, c.maxZ});
+    setFileRecords(file, std::move(records));
+}
+
+void GridMapView::setFileRecords(const CollisionFile& file, std::vector<CubeRecordBox> cubes) {
     const bool same = hasFile_ && SameGrid(grid_, file);
-    if (!same || grid_.CellReferenceCounts != file.CellReferenceCounts) {
-        std::int32_t max = 0;
-        for (std::size_t k = 1; k < file.CellReferenceCounts.size(); ++k)
-            max = std::max(max, file.CellReferenceCounts[k]);
-        scale_ = GridMapColourScale(max);
-        grid_.CellReferenceCounts = file.CellReferenceCounts;
-    }
+    if (!same) grid_.CellReferenceCounts.clear();
     grid_.FilePath = file.FilePath;
     grid_.ClipAreaMinX = file.ClipAreaMinX;
     grid_.ClipAreaMinZ = file.ClipAreaMinZ;
@@ -72,8 +73,8 @@ void GridMapView::setFile(const CollisionFile& file, const std::vector<CubeBoxXZ
     grid_.CellStepZ = file.CellStepZ;
     grid_.CellCountX = file.CellCountX;
     grid_.CellCountZ = file.CellCountZ;
-    image_ = BuildGridMapImage(grid_, scale_);
-    cubes_ = GridMapCubeIndex(cubes);
+    rebuildShading(file);
+    cubes_ = GridMapCubeIndex(std::move(cubes));
     hasFile_ = true;
     if (!same) {
         highlight_.reset();
@@ -81,6 +82,63 @@ void GridMapView::setFile(const CollisionFile& file, const std::vector<CubeBoxXZ
         fit();
     }
     update();
+}
+
+void GridMapView::setCellCounts(const CollisionFile& file) {
+    rebuildShading(file);
+    update();
+}
+
+void GridMapView::rebuildShading(const CollisionFile& file) {
+    if (!image_.image.isNull() && grid_.CellReferenceCounts == file.CellReferenceCounts) return;
+    std::int32_t max = 0;
+    for (std::size_t k = 1; k < file.CellReferenceCounts.size(); ++k) max = std::max(max, file.CellReferenceCounts[k]);
+    scale_ = GridMapColourScale(max);
+    grid_.CellReferenceCounts = file.CellReferenceCounts;
+    image_ = BuildGridMapImage(grid_, scale_);
+}
+
+void GridMapView::replaceCube(std::int32_t record, const CubeRecordBox& box) {
+    if (record < 0 || record >= cubes_.recordCount()) return;
+    cubes_.replace(record, box);
+    update();
+}
+
+void GridMapView::appendCube(const CubeRecordBox& box) {
+    cubes_.append(box);
+    update();
+}
+
+bool GridMapView::outlined(std::int32_t record) const {
+    const CubeBoxXZ& c = cubes_.footprint(record);
+    const double size = std::max(static_cast<double>(c.maxX) - c.minX, static_cast<double>(c.maxZ) - c.minZ);
+    return size >= kOutlineFrom / pixelsPerUnit_;
+}
+
+std::optional<std::int32_t> GridMapView::cubeAt(QPointF p) const {
+    if (!hasFile_) return std::nullopt;
+    const double reach = kPickDistance / pixelsPerUnit_;
+    const QPointF w = screenToWorld(p);
+    std::vector<std::int32_t> near;
+    cubes_.query({w.x() - reach, w.y() - reach, w.x() + reach, w.y() + reach}, near);
+    std::optional<std::int32_t> best;
+    double bestDistance = kPickDistance;
+    for (std::int32_t id : near) {
+        if (!outlined(id)) continue;
+        const CubeBoxXZ& c = cubes_.footprint(id);
+        const QRectF r = screenRect({c.minX, c.minZ, c.maxX, c.maxZ});
+        // Distance to the rectangle's border, from inside or outside it.
+        const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
+        const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
+        const double distance = dx > 0 || dy > 0 ? std::hypot(dx, dy)
+                                                 : std::min({p.x() - r.left(), r.right() - p.x(),
+                                                             p.y() - r.top(), r.bottom() - p.y()});
+        if (distance <= bestDistance && (!best || distance < bestDistance || id > *best)) {
+            best = id;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void GridMapView::setHighlightedCell(std::optional<std::int32_t> cell) {
@@ -189,10 +247,13 @@ void GridMapView::mouseReleaseEvent(QMouseEvent* event) {
     const bool picked = !dragging_;
     pressed_ = dragging_ = false;
     setCursor(Qt::CrossCursor);
-    if (picked && hasFile_) {
-        const PickedPoint p = pickAt(event->position());
-        emit pointPicked(p.x, p.z);
+    if (!picked || !hasFile_) return;
+    if (const std::optional<std::int32_t> cube = cubeAt(event->position())) {
+        emit cubePicked(*cube);
+        return;
     }
+    const PickedPoint p = pickAt(event->position());
+    emit pointPicked(p.x, p.z);
 }
 
 void GridMapView::wheelEvent(QWheelEvent* event) {

@@ -25,8 +25,11 @@ QString ShortFloatText(float v);
 
 // The drawing of a collision file's grid: cells shaded by ReferenceCount,
 // cube footprints outlined, the clip area's corners marked and one cell
-// highlighted; X grows to the right and Z upwards. The wheel zooms about the
-// cursor, a left drag pans, and a left click without a drag picks a point.
+// highlighted; X grows to the right and Z upwards. A cube smaller on screen
+// than kOutlineFrom pixels is not outlined: it adds to a translucent density
+// layer, so that a level of many small cubes keeps its shading readable.
+// The wheel zooms about the cursor, a left drag pans, and a left click
+// without a drag picks the outlined cube under it, or else a point.
 class GridMapView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     static constexpr QRgb kCubeColour = qRgb(0xFF, 0x1F, 0x8E);
     static constexpr QRgb kHighlightColour = qRgb(0xFF, 0x00, 0x00);
     static constexpr QRgb kGridLineColour = qRgb(0x30, 0x30, 0x30);
+    static constexpr double kOutlineFrom = 4;   // pixels; smaller cubes go to the density layer
+    static constexpr double kPickDistance = 3;  // pixels from an outline that a click still picks it
 
     explicit GridMapView(QWidget* parent = nullptr);
 
@@ -41,6 +46,14 @@ public:
     // same path and grid as the one shown keeps the view and the highlight;
     // any other is fitted and shown without a highlight.
     void setFile(const CollisionFile& file, const std::vector<CubeBoxXZ>& cubes);
+    // As above with the Cube records by record number, blank ones included.
+    void setFileRecords(const CollisionFile& file, std::vector<CubeRecordBox> cubes);
+    // Takes `file`'s CellReferenceCounts into the shading, keeping the cubes and the view.
+    void setCellCounts(const CollisionFile& file);
+    // Replaces Cube record `record` (a delete or a restore rewrote it).
+    void replaceCube(std::int32_t record, const CubeRecordBox& box);
+    // Adds a Cube record after the last (an insertion appended it).
+    void appendCube(const CubeRecordBox& box);
     bool hasFile() const { return hasFile_; }
     // Outlines cell k; nothing, or a number outside 1 ... W x H, removes the outline.
     void setHighlightedCell(std::optional<std::int32_t> cell);
@@ -55,7 +68,15 @@ public:
 
     const GridMapColourScale& colourScale() const { return scale_; }
     const GridMapImage& shading() const { return image_; }
-    std::size_t cubeCount() const { return cubes_.cubes().size(); }
+    // The number of cubes drawn, and all Cube records by record number.
+    std::size_t cubeCount() const { return cubes_.drawnCount(); }
+    const GridMapCubeIndex& cubes() const { return cubes_; }
+    // Whether record `record` is drawn as an outline at the present zoom
+    // rather than in the density layer.
+    bool outlined(std::int32_t record) const;
+    // The outlined cube whose outline passes within kPickDistance pixels of
+    // widget position `p`, the nearest if several; nothing when none does.
+    std::optional<std::int32_t> cubeAt(QPointF p) const;
 
     // Where world point (x, z) is drawn, in widget pixels.
     QPointF worldToScreen(double x, double z) const;
@@ -71,6 +92,8 @@ public:
 signals:
     // A click without a drag picked the point (x, z).
     void pointPicked(float x, float z);
+    // A click without a drag on the outline of Cube record `record`.
+    void cubePicked(std::int32_t record);
     // The status text for the cursor changed; empty when the cursor left.
     void cursorTextChanged(const QString& text);
 
@@ -88,6 +111,7 @@ private:
     void paintShading(QPainter& painter, const WorldRect& grid) const;
     void paintGridLines(QPainter& painter, const WorldRect& grid) const;
     void paintCubes(QPainter& painter) const;
+    void rebuildShading(const CollisionFile& file);
     void paintHighlight(QPainter& painter) const;
     void paintClipCorners(QPainter& painter) const;
 
@@ -106,7 +130,8 @@ private:
     bool pressed_ = false, dragging_ = false;
     QPointF pressPos_, lastPos_;
     mutable std::vector<std::int32_t> visible_;
-    mutable QImage outlines_;  // the layer the cube outlines are set into
+    mutable QImage outlines_;  // the layer the density and the cube outlines are set into
+    mutable std::vector<std::uint16_t> density_;  // small cubes per device pixel
 };
 
 } // namespace velkar::ui

@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kGridLinesFrom = 8;  // cell size in pixels from which cell borders show
 constexpr double kMinHighlight = 9;   // the highlight never gets smaller than this
+constexpr int kDensitySteps = 64;     // small cubes counted per pixel, at most
+constexpr int kDensityAlphaFrom = 15; // the faintest tint, of 255
+constexpr int kDensityAlphaTo = 105;  // the fullest tint, at twice the mean density or more
 
 } // namespace
 
@@ -82,39 +85,81 @@ void GridMapView::paintGridLines(QPainter& painter, const WorldRect& grid) const
 void GridMapView::paintCubes(QPainter& painter) const {
     cubes_.query(visibleWorld(), visible_);
     if (visible_.empty()) return;
-    // The outlines are set pixel by pixel into one transparent layer: a
+    // Both layers are set pixel by pixel into one transparent image: a
     // hundred thousand small rectangles cost far less so than as many
     // rectangles drawn one by one.
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize size = (QSizeF(this->size()) * ratio).toSize();
     if (outlines_.size() != size) outlines_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     outlines_.setDevicePixelRatio(ratio);
-    outlines_.fill(Qt::transparent);
     const int w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0) return;
+    density_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     auto* bits = reinterpret_cast<QRgb*>(outlines_.bits());
     const qsizetype stride = outlines_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    // Device pixel of a screen coordinate, kept just outside the layer when far off.
-    auto pixel = [&](double v, int count) {
-        return static_cast<int>(std::lround(std::clamp(v * ratio - 0.5, -1.0, static_cast<double>(count))));
+    // Device pixel of a world coordinate, kept just outside the layer when
+    // far off: worldToScreen and the device ratio folded into one scale and
+    // offset per axis, since this runs for every cube.
+    const double scale = pixelsPerUnit_ * ratio;
+    const double offsetX = (width() / 2.0 - centreX_ * pixelsPerUnit_) * ratio - 0.5;
+    const double offsetZ = (height() / 2.0 + centreZ_ * pixelsPerUnit_) * ratio - 0.5;
+    auto pixel = [](double v, int count) {
+        // v + 1.5 stays positive, so the cast rounds down as floor(v + 0.5) would.
+        return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(count)) + 1.5) - 1;
     };
+    const double outlineFrom = kOutlineFrom / pixelsPerUnit_;  // world units, as outlined() has it
+    struct Outline {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Outline> outlines;
     int top = h, bottom = -1;
+    std::int64_t hits = 0, pixelsHit = 0;
     for (std::int32_t id : visible_) {
-        const CubeBoxXZ& c = cubes_.cubes()[static_cast<std::size_t>(id)];
-        const QPointF a = worldToScreen(c.minX, c.maxZ), b = worldToScreen(c.maxX, c.minZ);
-        const int x0 = pixel(a.x(), w), x1 = std::max(x0, pixel(b.x(), w));
-        const int y0 = pixel(a.y(), h), y1 = std::max(y0, pixel(b.y(), h));
+        const CubeBoxXZ& c = cubes_.footprint(id);
+        const int x0 = pixel(c.minX * scale + offsetX, w), x1 = std::max(x0, pixel(c.maxX * scale + offsetX, w));
+        const int y0 = pixel(offsetZ - c.maxZ * scale, h), y1 = std::max(y0, pixel(offsetZ - c.minZ * scale, h));
         const int left = std::max(x0, 0), right = std::min(x1, w - 1);
         const int high = std::max(y0, 0), low = std::min(y1, h - 1);
         if (left > right || high > low) continue;
-        for (int y : {y0, y1})
-            if (y >= 0 && y < h) std::fill(bits + y * stride + left, bits + y * stride + right + 1, kCubeColour);
-        for (int x : {x0, x1})
-            if (x >= 0 && x < w)
-                for (int y = high; y <= low; ++y) bits[y * stride + x] = kCubeColour;
         top = std::min(top, high);
         bottom = std::max(bottom, low);
+        if (std::max(static_cast<double>(c.maxX) - c.minX, static_cast<double>(c.maxZ) - c.minZ) >= outlineFrom) {
+            outlines.push_back({x0, y0, x1, y1});
+            continue;
+        }
+        for (int y = high; y <= low; ++y)
+            for (int x = left; x <= right; ++x) {
+                std::uint16_t& n = density_[static_cast<std::size_t>(y) * w + x];
+                pixelsHit += n == 0;
+                ++hits;
+                n += n < kDensitySteps;  // counting further would draw the same
+            }
     }
     if (top > bottom) return;
+    // The density layer: the cube colour, more opaque where more cubes fall
+    // than on the view's average, but never so much that the shading
+    // beneath is lost, even where cubes cover every pixel.
+    const double mean = pixelsHit > 0 ? static_cast<double>(hits) / static_cast<double>(pixelsHit) : 1;
+    QRgb tint[kDensitySteps + 1];
+    for (int n = 0; n <= kDensitySteps; ++n) {
+        const double t = std::min(1.0, n / (2 * mean));
+        const int alpha = n == 0 ? 0 : static_cast<int>(kDensityAlphaFrom + t * (kDensityAlphaTo - kDensityAlphaFrom));
+        tint[n] = qPremultiply(qRgba(qRed(kCubeColour), qGreen(kCubeColour), qBlue(kCubeColour), alpha));
+    }
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint16_t* counts = density_.data() + static_cast<std::size_t>(y) * w;
+        QRgb* line = bits + y * stride;
+        for (int x = 0; x < w; ++x) line[x] = tint[std::min<int>(counts[x], kDensitySteps)];
+    }
+    for (const Outline& o : outlines) {
+        const int left = std::max(o.x0, 0), right = std::min(o.x1, w - 1);
+        const int high = std::max(o.y0, 0), low = std::min(o.y1, h - 1);
+        for (int y : {o.y0, o.y1})
+            if (y >= 0 && y < h) std::fill(bits + y * stride + left, bits + y * stride + right + 1, kCubeColour);
+        for (int x : {o.x0, o.x1})
+            if (x >= 0 && x < w)
+                for (int y = high; y <= low; ++y) bits[y * stride + x] = kCubeColour;
+    }
     const QRectF band(0, top / ratio, width(), (bottom - top + 1) / ratio);
     painter.drawImage(band, outlines_, QRectF(0, top, w, bottom - top + 1));
 }

@@ -19,7 +19,8 @@ GridMapWindow::GridMapWindow(QWidget* parent)
       view_(new GridMapView(this)),
       legend_(new GridMapLegend(this)),
       cursorLabel_(new QLabel(this)),
-      fileLabel_(new QLabel(this)) {
+      fileLabel_(new QLabel(this)),
+      pickedLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("GridMap"));
     setWindowTitle(tr("Grid map"));
     resize(820, 620);
@@ -32,13 +33,18 @@ GridMapWindow::GridMapWindow(QWidget* parent)
     fitAction->setToolTip(tr("Show the whole grid (F)"));
     connect(fitAction, &QAction::triggered, this, &GridMapWindow::fit);
     toolBar->addSeparator();
-    toolBar->addWidget(new QLabel(tr("Wheel: zoom   Drag: pan   Click: find at the point"), toolBar));
+    toolBar->addWidget(new QLabel(tr("Wheel: zoom   Drag: pan   Click: find at the point, or pick a cube by its outline"), toolBar));
 
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(true);
     cursorLabel_->setObjectName(QStringLiteral("GridMapCursor"));
     fileLabel_->setObjectName(QStringLiteral("GridMapFileInfo"));
-    statusBar->addWidget(cursorLabel_, 1);
+    pickedLabel_->setObjectName(QStringLiteral("GridMapPicked"));
+    // A long pick is cut rather than widening the window; the tooltip holds it whole.
+    pickedLabel_->setSizePolicy(QSizePolicy::Ignored, pickedLabel_->sizePolicy().verticalPolicy());
+    pickedLabel_->hide();
+    statusBar->addWidget(cursorLabel_);
+    statusBar->addWidget(pickedLabel_, 1);
     statusBar->addPermanentWidget(fileLabel_);
 
     auto* middle = new QHBoxLayout;
@@ -54,6 +60,9 @@ GridMapWindow::GridMapWindow(QWidget* parent)
 
     connect(view_, &GridMapView::cursorTextChanged, cursorLabel_, &QLabel::setText);
     connect(view_, &GridMapView::pointPicked, this, &GridMapWindow::pointPicked);
+    connect(view_, &GridMapView::cubePicked, this, [this](std::int32_t record) {
+        emit cubePicked(record, view_->cubes().records()[static_cast<std::size_t>(record)]);
+    });
     view_->setFocus();
 }
 
@@ -64,18 +73,60 @@ void GridMapWindow::setFile(const CollisionFile& file, const std::vector<CubeBox
 }
 
 void GridMapWindow::showFile(const CollisionFile& file) {
-    std::vector<CubeBoxXZ> cubes;
+    std::vector<CubeRecordBox> cubes;
     QString problem;
     try {
-        cubes = ReadCubeBoxes(file);
+        cubes = ReadCubeSection(file);
     } catch (const FormatError& e) {
         problem = tr("Cubes not shown: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (const FileError& e) {
         problem = tr("Cubes not shown: %1").arg(QString::fromLocal8Bit(e.what()));
     }
-    view_->setFile(file, cubes);
+    cubesRead_ = problem.isEmpty();
+    view_->setFileRecords(file, std::move(cubes));
     legend_->setScale(view_->colourScale());
     describeFile(file, problem);
+}
+
+void GridMapWindow::followEdit(const CollisionFile& file, const FileEdit& edit) {
+    if (!cubesRead_ || !view_->hasFile() || !followCubes(file, edit)) return showFile(file);
+    legend_->setScale(view_->colourScale());
+    describeFile(file, {});
+}
+
+// Reads the one record `edit` touched into the view; false when only a full read will do.
+bool GridMapWindow::followCubes(const CollisionFile& file, const FileEdit& edit) {
+    const std::int32_t shown = view_->cubes().recordCount();
+    try {
+        switch (edit.change) {
+        case FileEdit::Change::DescriptorValue:
+            return true;
+        case FileEdit::Change::RecordRewritten: {
+            if (edit.recordKind != layout::CollisionKind::Cube) return true;
+            const auto record = static_cast<std::int64_t>(edit.recordOffset / layout::kCubeRecordSize);
+            if (file.CubeCount != shown || record >= shown) return false;
+            const auto r = static_cast<std::int32_t>(record);
+            view_->replaceCube(r, ReadCubeRecords(file, r, 1).front());
+            return true;
+        }
+        case FileEdit::Change::CubeAppended: {
+            if (file.CubeCount != static_cast<std::int64_t>(shown) + 1) return false;
+            const CubeRecordBox added = ReadCubeRecords(file, shown, 1).front();
+            view_->setCellCounts(file);
+            view_->appendCube(added);
+            return true;
+        }
+        }
+    } catch (const FormatError&) {
+    } catch (const FileError&) {
+    }
+    return false;
+}
+
+void GridMapWindow::showPickedText(const QString& text) {
+    pickedLabel_->setText(text);
+    pickedLabel_->setToolTip(text);
+    pickedLabel_->setVisible(!text.isEmpty());
 }
 
 void GridMapWindow::setHighlightedCell(std::optional<std::int32_t> cell) {
@@ -86,6 +137,7 @@ void GridMapWindow::fit() { view_->fit(); }
 
 QString GridMapWindow::cursorText() const { return cursorLabel_->text(); }
 QString GridMapWindow::fileText() const { return fileLabel_->text(); }
+QString GridMapWindow::pickedText() const { return pickedLabel_->text(); }
 
 void GridMapWindow::describeFile(const CollisionFile& file, const QString& problem) {
     QString text = tr("%1 × %2 cells, %3 cubes drawn")
@@ -97,6 +149,7 @@ void GridMapWindow::describeFile(const CollisionFile& file, const QString& probl
     if (!problem.isEmpty()) text += QStringLiteral("  —  ") + problem;
     fileLabel_->setText(text);
     cursorLabel_->clear();
+    showPickedText({});
 }
 
 } // namespace velkar::ui
