@@ -90,11 +90,12 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     for (std::int32_t i = 0; i < N; ++i)
         f.NameOffsets[i] = reader.i32(kNameOffsetTable + kNameOffsetEntrySize * i, kNameOffset);
     const bool whole = depth == ParseDepth::Whole;
-    if (whole) f.ObjectNames.resize(static_cast<std::size_t>(N));
+    const bool names = depth != ParseDepth::Summary;
+    if (names) f.ObjectNames.resize(static_cast<std::size_t>(N));
     for (std::int32_t i = 0; i < N; ++i) {
         const std::int64_t start = std::int64_t{f.NameOffsets[i]} + kNameRecordPrefix;
         if (start >= 0 && start <= reader.size() - kNameWindow) {
-            if (whole) std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
+            if (names) std::memcpy(f.ObjectNames[i].data(), bytes.data() + start, kNameWindow);
             continue;
         }
         const std::string what = "object " + std::to_string(i) + "'s name";

@@ -8,10 +8,11 @@
 
 namespace velkar {
 
-// What a parse keeps. Both check the whole file alike; a summary (for a
+// What a parse keeps. All check the whole file alike; a summary (for a
 // report of the header, say) leaves ObjectNames and the three cell tables
-// empty, which saves their memory on large files.
-enum class ParseDepth { Whole, Summary };
+// empty, which saves their memory on large files; Names keeps the names but
+// not the cell tables.
+enum class ParseDepth { Whole, Summary, Names };
 
 // Reads `bytes` as a collision file into a whole new CollisionFile. Throws
 // FormatError, naming the field and its offset, when a count is negative, an
