@@ -14,6 +14,7 @@
 #include "insert/CellRecordSizeTable.h"
 #include "ui/AboutPanel.h"
 #include "ui/CloseImage.h"
+#include "ui/CodePageMenu.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"
 #include "ui/CubePanel.h"
@@ -68,6 +69,9 @@ void MainWindow::buildRegions() {
 
     QWidget* statusStrip = MakePanel(client, QStringLiteral("Frame4"), Twips(50, 5900, 9310, 495), colours::kWindow);
     pathLabel_ = MakeLabel(statusStrip, QStringLiteral("LabelP"), {}, Twips(105, 195, 9135, 255), colours::kText);
+    codePageLabel_ = MakeLabel(statusStrip, QStringLiteral("codePageLabel"), {}, Twips(105, 195, 9135, 255),
+                               colours::kText, Qt::AlignRight | Qt::AlignVCenter);
+    SetBackground(codePageLabel_, colours::kWindow);
 
     QWidget* workArea = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
     findPanel_ = new FindPanel(workArea);
@@ -100,6 +104,9 @@ void MainWindow::buildMenus() {
     fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
     fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));
     fileInfoAction_->setEnabled(false);
+    codePageMenu_ = new CodePageMenu(this);
+    fileMenu_->addMenu(codePageMenu_);
+    connect(codePageMenu_, &CodePageMenu::requestChanged, this, &MainWindow::applyCodePage);
 
     findMenu_ = menuBar()->addMenu(QStringLiteral("Find"));
     findMenu_->setObjectName(QStringLiteral("f"));
@@ -107,6 +114,8 @@ void MainWindow::buildMenus() {
     findAction_->setObjectName(QStringLiteral("poiskk"));
     gridMapAction_ = findMenu_->addAction(QStringLiteral("Grid map"), this, &MainWindow::showGridMap);
     gridMapAction_->setObjectName(QStringLiteral("gridmap"));
+    blankedAction_ = findMenu_->addAction(QStringLiteral("Blanked records"), this, &MainWindow::showBlankedRecords);
+    blankedAction_->setObjectName(QStringLiteral("blankedrecords"));
 
     createMenu_ = menuBar()->addMenu(QStringLiteral("Create"));
     createMenu_->setObjectName(QStringLiteral("newf"));

@@ -1,4 +1,6 @@
 // The window's file commands: opening a collision file and saving its size limit.
+#include <cmath>
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -44,6 +46,8 @@ void MainWindow::takeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
     objectNames_->setNames(&loaded->ObjectNames);
     file_ = std::move(loaded);
     fileInfoPanel_->showFile(*file_);
+    applyCodePage();
+    followJournal();
     selectLastObject();
 }
 
@@ -61,8 +65,16 @@ void MainWindow::saveSizeLimit() {
         dialogs_->tell(title, QStringLiteral("No collision file is open."));
         return;
     }
+    const QString text = fileInfoPanel_->sizeLimitBox->text();
+    if (std::isnan(file_->SizeLimit) && text == kNaNSizeLimitText) {
+        // Saving it would read "NaN" as 0 and destroy the value that is there.
+        dialogs_->tell(title, QStringLiteral("The size limit in %1 is not a number (NaN), and no text reads back "
+                                             "as one. Type a number to replace it; nothing was written.")
+                                  .arg(QString::fromStdString(file_->FilePath)));
+        return;
+    }
     try {
-        SaveSizeLimit(*file_, fileInfoPanel_->sizeLimitBox->text().toStdString(), *fs_);
+        SaveSizeLimit(*file_, text.toStdString(), *fs_);
     } catch (const std::exception& e) {
         dialogs_->tell(title, QStringLiteral("The size limit was not saved in %1:\n%2")
                                   .arg(QString::fromStdString(file_->FilePath), QString::fromUtf8(e.what())));

@@ -182,7 +182,7 @@ private slots:
         QTest::newRow("two commas") << QByteArray("two commas") << QStringLiteral("The X box does not hold a number");
         QTest::newRow("255 characters") << QByteArray("255 characters") << QStringLiteral("The Y box holds 255 characters");
         QTest::newRow("name outside the code page") << QByteArray("name outside the code page")
-                                                    << QStringLiteral("the character \"ж\"");
+                                                    << QStringLiteral("the character \"ж\" has no place in the code page windows-1252 chosen for this file");
         QTest::newRow("changed by another program") << QByteArray("changed") << QStringLiteral("changed on disk by another program");
         QTest::newRow("write fails") << QByteArray("write fails") << QStringLiteral("is unchanged");
         QTest::newRow("full cell") << QByteArray("full cell") << QStringLiteral("is unchanged");

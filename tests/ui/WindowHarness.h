@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStandardPaths>
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTest>
 
@@ -61,7 +63,18 @@ T* Child(const QObject& root, const char* name) {
     return child;
 }
 
+// Keeps the window's settings (the code page menu's choice) away from the
+// user's own: Qt's test mode gives them a folder of their own.
+struct TestSettings {
+    TestSettings() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("VelkarTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("velkar-tests"));
+    }
+};
+
 struct WindowHarness {
+    TestSettings settings;
     FakeDialogs dialogs;
     WriteFailingFileSystem fs;
     ui::MainWindow window{&dialogs, &fs};
