@@ -1,6 +1,7 @@
 // The window's start state, which command shows or hides which panel,
 // opening files, and the file information panel.
 #include <QLocale>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +248,38 @@ private slots:
             QCOMPARE(h.objectNames(), QStringList{QStringLiteral("Дом")});
         }
         qputenv("LC_ALL", "C.UTF-8");
+    }
+
+    // Under C.UTF-8, whose own page is windows-1252, as most desktops run.
+    void showsTheNamesInTheCodePageOfTheFileAndRemembersAChoice() {
+        test::TestSettings testSettings;
+        QSettings().remove(QStringLiteral("codePage"));
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3", "wall"};  // "стена_3" in windows-1251
+        const std::string path = WriteFile(fixture);
+        {
+            WindowHarness h;
+            QCOMPARE(h.labelText("codePageLabel"), QString());
+            h.open(path);
+            QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("стена_3"), QStringLiteral("wall")}));
+            QCOMPARE(h.labelText("codePageLabel"), QStringLiteral("Code page windows-1251 (automatic: Cyrillic names)"));
+            QCOMPARE(h.labelText("LabelP"), QString::fromStdString(path));
+            QVERIFY(h.action("codepage-auto")->isChecked());
+            h.action("codepage-windows-1252")->trigger();
+            QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("ñòåíà_3"), QStringLiteral("wall")}));
+            QCOMPARE(h.labelText("codePageLabel"),
+                     QStringLiteral("Code page windows-1252 (chosen in File > Code page)"));
+            QCOMPARE(h.selectedObject(), 1);
+        }
+        {
+            WindowHarness again;
+            QVERIFY(again.action("codepage-windows-1252")->isChecked());
+            again.open(path);
+            QCOMPARE(again.objectNames().front(), QStringLiteral("ñòåíà_3"));
+            again.action("codepage-auto")->trigger();
+            QCOMPARE(again.objectNames().front(), QStringLiteral("стена_3"));
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("codePage")).toString(), QStringLiteral("auto"));
     }
 
     void opensAFileWithoutObjects() {
