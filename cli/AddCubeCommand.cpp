@@ -63,15 +63,22 @@ Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const 
 
 int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     RequireFileToWrite(options.file);
-    const std::string codePage = CodePageArgument(options.codePage);
+    const std::string request = CodePageArgument(options.codePage);
     const auto center = TripleArgument("--center", options.center);
     const auto size = TripleArgument("--size", options.size);
     const auto material = IntegerArgument("--material", options.material, 0, layout::kMaterialCount - 1);
     if (options.name.empty()) throw FormatError("--name: the name is empty");
-    const std::optional<std::string> name = EncodeText(options.name, codePage);
-    if (!name)
-        throw FormatError("--name: \"" + options.name + "\" cannot be written in the code page " +
-                          codePage);
+    // The name is written in the page the file's own names are read in.
+    const CollisionFile before = LoadFile(options.file);
+    const CodePageChoice codePage = CodePageForFile(before, request);
+    std::string name;
+    try {
+        name = EncodeName(options.name, codePage);
+    } catch (const ConverterError&) {
+        throw;
+    } catch (const FormatError& e) {
+        throw FormatError(std::string("--name: ") + e.what());
+    }
 
     CubeInput input;
     input.x = center[0];
@@ -80,13 +87,12 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     input.l = size[0];
     input.h = size[1];
     input.b = size[2];
-    input.name = *name;
+    input.name = name;
     input.material = static_cast<int>(material);
     const CubeBox box = ComputeCubeBox(input);
     // A name of even length is stored with "1" appended.
     const std::string storedName = input.name.size() % 2 == 0 ? input.name + '1' : input.name;
 
-    const CollisionFile before = LoadFile(options.file);
     const InsertOutcome outcome = InsertCube(before, input);
 
     // The cells that gained a reference are the cube's footprint.
@@ -97,7 +103,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
                                  k < static_cast<std::int32_t>(before.CellReferenceCounts.size());
              ++k)
             if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k]) cells.push_back(k);
-    const std::string shownName = DecodeText(storedName, codePage);
+    const std::string shownName = DecodeText(storedName, codePage.page);
     if (options.json) {
         Json json = FileJson(options.file);
         json["object"] = before.ObjectCount;

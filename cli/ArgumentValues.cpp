@@ -91,10 +91,14 @@ layout::CollisionKind KindArgument(std::string_view text) {
 }
 
 std::string CodePageArgument(const std::optional<std::string>& requested) {
-    if (!requested) return DefaultCodePage();
+    if (!requested || *requested == kAutomaticCodePage) return std::string(kAutomaticCodePage);
     if (requested->empty() || !IsKnownCodePage(*requested))
         throw UsageError("--codepage: unknown code page \"" + *requested + "\"");
     return *requested;
+}
+
+CodePageChoice CodePageForFile(const CollisionFile& file, const std::string& request) {
+    return ChooseCodePage(file.ObjectNames, request, DefaultCodePage());
 }
 
 } // namespace velkar::cli

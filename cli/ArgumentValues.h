@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/CodePageChoice.h"
+#include "model/CollisionFile.h"
 #include "model/Layout.h"
 
 namespace velkar::cli {
@@ -38,8 +40,12 @@ std::vector<std::uint8_t> HexArgument(std::string_view what, std::string_view te
 // Cylinder). Throws FormatError for any other text.
 layout::CollisionKind KindArgument(std::string_view text);
 
-// The code page to convert names with: `requested`, or the locale's default.
-// Throws UsageError when iconv does not know it.
+// The --codepage asked for: a page name, or kAutomaticCodePage when none was
+// given or "auto" was. Throws UsageError when iconv does not know the page.
 std::string CodePageArgument(const std::optional<std::string>& requested);
+
+// The page to convert `file`'s names with for `request` (CodePageArgument):
+// the page asked for, or the one its names point to (ChooseCodePage).
+CodePageChoice CodePageForFile(const CollisionFile& file, const std::string& request);
 
 } // namespace velkar::cli

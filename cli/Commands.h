@@ -22,6 +22,7 @@ inline constexpr int kExitProblems = 3;  // check found problems in a file it co
 
 struct InfoOptions {
     std::vector<std::string> files;
+    std::optional<std::string> codePage;
     bool json = false;
 };
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);

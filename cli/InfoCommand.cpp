@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/EachFile.h"
 #include "cli/FileLoading.h"
@@ -10,10 +11,12 @@
 namespace velkar::cli {
 namespace {
 
-int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
+int InfoOfFile(const std::string& file, bool asJson, const std::string& request, std::ostream& out) {
     // Info shows no name and no cell, but refuses a file that the editor
-    // would refuse: it is checked whole without keeping the names.
-    const CollisionFile f = LoadFile(file, ParseDepth::Checked);
+    // would refuse: it is checked whole, keeping the names only when the
+    // code page is chosen by them.
+    const CollisionFile f = LoadFile(file, request == kAutomaticCodePage ? ParseDepth::Whole : ParseDepth::Checked);
+    const CodePageChoice codePage = CodePageForFile(f, request);
 
     Json counts = Json::object(), starts = Json::object();
     for (const auto& k : layout::kKinds) {
@@ -36,6 +39,7 @@ int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
     json["cell_count_x"] = f.CellCountX;
     json["cell_count_z"] = f.CellCountZ;
     json["size_limit"] = JsonFloat(f.SizeLimit);
+    json["code_page"] = Json::object({{"name", codePage.page}, {"source", CodePageOrigin(codePage.source)}});
     if (asJson) {
         out << DumpJson(json);
         return kExitOk;
@@ -45,7 +49,9 @@ int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
     std::vector<std::pair<std::string, std::string>> lines;
     for (const auto& [key, value] : json.items()) {
         if (key == "format" || key == "file") continue;
-        if (value.is_object()) {
+        if (key == "code_page") {
+            lines.emplace_back(key + ":", DescribeCodePage(codePage));
+        } else if (value.is_object()) {
             lines.emplace_back(key + ":", "");
             for (const auto& [kind, number] : value.items()) lines.emplace_back("  " + kind + ":", PlainText(number));
         } else {
@@ -64,8 +70,9 @@ int InfoOfFile(const std::string& file, bool asJson, std::ostream& out) {
 } // namespace
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string request = CodePageArgument(options.codePage);
     return ForEachFile(options.files, options.json, out, err,
-                       [&](const std::string& file) { return InfoOfFile(file, options.json, out); });
+                       [&](const std::string& file) { return InfoOfFile(file, options.json, request, out); });
 }
 
 } // namespace velkar::cli

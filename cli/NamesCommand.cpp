@@ -9,9 +9,10 @@
 namespace velkar::cli {
 namespace {
 
-int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& codePage,
+int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& request,
                 std::ostream& out) {
     const CollisionFile f = LoadFile(file, ParseDepth::Whole);
+    const std::string codePage = CodePageForFile(f, request).page;
     if (options.json) {
         Json names = Json::array();
         for (std::size_t i = 0; i < f.ObjectNames.size(); ++i) {
@@ -56,10 +57,10 @@ int NamesOfFile(const std::string& file, const NamesOptions& options, const std:
 } // namespace
 
 int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) {
-    const std::string codePage = CodePageArgument(options.codePage);
+    const std::string request = CodePageArgument(options.codePage);
     return ForEachFile(
         options.files, options.json, out, err,
-        [&](const std::string& file) { return NamesOfFile(file, options, codePage, out); },
+        [&](const std::string& file) { return NamesOfFile(file, options, request, out); },
         options.nul ? '\0' : '\n');
 }
 

@@ -55,7 +55,8 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     auto json = [](CLI::App* c, bool& target, const char* what) { c->add_flag("--json", target, what); };
     auto codePage = [&p](CLI::App* c) {
         return c->add_option("--codepage", p.codePage,
-                             "code page of the names in the file (default: the locale's, e.g. windows-1251)");
+                             "code page of the names in the file: auto (the default) picks it from the names' "
+                             "letters; or e.g. windows-1251");
     };
     // The code page asked for, or nothing for the default.
     auto optionalCodePage = [&p](CLI::Option* option) -> std::optional<std::string> {
@@ -68,8 +69,14 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     auto* info = command("info", "the header, counts, section starts and grid of each file", "[OPTIONS] FILE...",
                          {files}, "klztool info tree.klz other/tree.klz");
     info->add_option("FILE", p.info.files)->required();
+    CLI::Option* infoCodePage = codePage(info);
     json(info, p.info.json, "write one JSON object per file, one per line");
-    info->callback([&] { run = [&] { return RunInfo(p.info, std::cout, std::cerr); }; });
+    info->callback([&, optionalCodePage, infoCodePage] {
+        run = [&, optionalCodePage, infoCodePage] {
+            p.info.codePage = optionalCodePage(infoCodePage);
+            return RunInfo(p.info, std::cout, std::cerr);
+        };
+    });
 
     auto* names = command("names",
                           "the object names in file order, one per line, control characters escaped (\\n, \\xNN)",

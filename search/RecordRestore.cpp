@@ -46,19 +46,24 @@ RestoredRecord RestoreRecord(CollisionFile& file, layout::CollisionKind kind, st
     if (index < 0 || index >= file.Count(kind))
         throw FormatError("the " + std::string(info.name) + " section holds " + std::to_string(file.Count(kind)) +
                           " records, so there is no record " + std::to_string(index) + "; nothing was written");
-    RestoredRecord restored{file.SectionStart(kind) + index * info.recordSize,
+    return RestoreRecordAt(file, kind, index * info.recordSize, saved,
+                           std::string(info.name) + " record " + std::to_string(index), fs);
+}
+
+RestoredRecord RestoreRecordAt(CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset,
+                               std::span<const std::uint8_t> saved, const std::string& what, FileSystem& fs) {
+    const layout::KindInfo& info = layout::Info(kind);
+    RestoredRecord restored{file.SectionStart(kind) + recordOffset,
                             std::vector<std::uint8_t>(static_cast<std::size_t>(info.recordSize))};
-    if (restored.fileOffset + info.recordSize > file.FileSize)
-        throw FormatError(std::string(info.name) + " record " + std::to_string(index) +
-                          " reaches past the end of the file; nothing was written");
+    if (recordOffset < 0 || restored.fileOffset + info.recordSize > file.FileSize)
+        throw FormatError(what + " reaches past the end of the file; nothing was written");
     {
         ReadOnlyFile in(file.FilePath, fs);
         RequireUnchanged(StampOf(in.status()), file.Stamp, file.FilePath);
         in.read(restored.before.data(), restored.before.size(), restored.fileOffset);
     }
     if (auto why = RestoreRefusal(kind, restored.before, saved))
-        throw FormatError("cannot restore " + std::string(info.name) + " record " + std::to_string(index) + ": " +
-                          *why + "; nothing was written");
+        throw FormatError("cannot restore " + what + ": " + *why + "; nothing was written");
     file.Stamp = WriteInPlace(file.FilePath, file.Stamp, restored.fileOffset, saved, fs);
     return restored;
 }

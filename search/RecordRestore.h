@@ -40,4 +40,13 @@ struct RestoredRecord {
 RestoredRecord RestoreRecord(CollisionFile& file, layout::CollisionKind kind, std::int64_t index,
                              std::span<const std::uint8_t> saved, FileSystem& fs = SystemFileSystem());
 
+// As RestoreRecord, for the record of `kind` at `recordOffset` relative to its
+// section, which need not lie on a record boundary; `what` names the record
+// in messages ("Cube record 3"). Throws FormatError, writing nothing, when the
+// record reaches past the end of the file or the check refuses; fails as
+// RestoreRecord otherwise.
+RestoredRecord RestoreRecordAt(CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset,
+                               std::span<const std::uint8_t> saved, const std::string& what,
+                               FileSystem& fs = SystemFileSystem());
+
 } // namespace velkar

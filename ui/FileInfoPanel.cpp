@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "model/NumberText.h"
 #include "ui/CloseImage.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"
@@ -70,6 +71,11 @@ QString FloatText(float value) {
     return locale.toString(static_cast<double>(value), 'g', 7);
 }
 
+QString SizeLimitBoxText(float value) {
+    const std::optional<std::string> text = SizeLimitText(value);
+    return text ? QString::fromStdString(*text) : kNaNSizeLimitText;
+}
+
 FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Frame01"));
     // Over the work area from the top of the client area, so that it is seen when shown.
@@ -120,9 +126,11 @@ void FileInfoPanel::showFile(const CollisionFile& file) {
 
     descriptorBoxes[0]->setText(QString::number(file.CellCountX));
     descriptorBoxes[1]->setText(QString::number(file.CellCountZ));
-    const std::array<float, 7> floats{file.CellStepX,    file.CellStepZ,    file.ClipAreaMinX, file.ClipAreaMinZ,
-                                      file.ClipAreaMaxX, file.ClipAreaMaxZ, file.SizeLimit};
+    const std::array<float, 6> floats{file.CellStepX,    file.CellStepZ,    file.ClipAreaMinX,
+                                      file.ClipAreaMinZ, file.ClipAreaMaxX, file.ClipAreaMaxZ};
     for (std::size_t i = 0; i < floats.size(); ++i) descriptorBoxes[i + 2]->setText(FloatText(floats[i]));
+    // The one box that is saved shows what reads back to its bytes, whatever the locale.
+    sizeLimitBox->setText(SizeLimitBoxText(file.SizeLimit));
 }
 
 } // namespace velkar::ui

@@ -24,7 +24,7 @@ public:
 
     // Sets the seven count labels and the nine descriptor boxes from `file`: integers
     // as plain decimals, floats with at most 7 significant digits in the
-    // user's locale.
+    // user's locale, except the size limit (SizeLimitBoxText).
     void showFile(const CollisionFile& file);
 
     CloseImage* closeButton;
@@ -37,5 +37,12 @@ public:
 // `value` as the window shows a float: at most 7 significant digits, the
 // decimal separator of the user's locale, no digit grouping.
 QString FloatText(float value);
+
+// The size-limit box's text for `value`: the shortest text that the save
+// reads back to the very same float, always with a full stop, so that an
+// untouched save writes the bytes that were there; kNaNSizeLimitText for a
+// NaN, which no text reads as.
+QString SizeLimitBoxText(float value);
+inline const QString kNaNSizeLimitText = QStringLiteral("NaN");
 
 } // namespace velkar::ui

@@ -20,6 +20,7 @@
 #include "ui/AboutPanel.h"
 #include "ui/AccessibleNames.h"
 #include "ui/CloseImage.h"
+#include "ui/CodePageMenu.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"
 #include "ui/CubePanel.h"
@@ -98,6 +99,9 @@ void MainWindow::buildRegions() {
     addToolBar(Qt::TopToolBarArea, reloadBarHolder_);
     reloadBarHolder_->hide();
     connect(reloadBar_->reloadButton, &QPushButton::clicked, this, &MainWindow::reloadFile);
+    codePageLabel_ = MakeLabel(statusStrip, QStringLiteral("codePageLabel"), {}, Twips(105, 195, 9135, 255),
+                               colours::kText, Qt::AlignRight | Qt::AlignVCenter);
+    SetBackground(codePageLabel_, colours::kWindow);
 
     QWidget* workArea = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
     findPanel_ = new FindPanel(workArea);
@@ -138,6 +142,9 @@ void MainWindow::buildMenus() {
     fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
     fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));
     fileInfoAction_->setEnabled(false);
+    codePageMenu_ = new CodePageMenu(this);
+    fileMenu_->addMenu(codePageMenu_);
+    connect(codePageMenu_, &CodePageMenu::requestChanged, this, &MainWindow::applyCodePage);
     fileMenu_->addSeparator();
     languageMenu_ = fileMenu_->addMenu(tr("Language"));
     languageMenu_->setObjectName(QStringLiteral("language"));
@@ -154,6 +161,8 @@ void MainWindow::buildMenus() {
     findAction_->setObjectName(QStringLiteral("poiskk"));
     gridMapAction_ = findMenu_->addAction(QStringLiteral("Grid map"), this, &MainWindow::showGridMap);
     gridMapAction_->setObjectName(QStringLiteral("gridmap"));
+    blankedAction_ = findMenu_->addAction(QStringLiteral("Blanked records"), this, &MainWindow::showBlankedRecords);
+    blankedAction_->setObjectName(QStringLiteral("blankedrecords"));
 
     createMenu_ = menuBar()->addMenu(QStringLiteral("Create"));
     createMenu_->setObjectName(QStringLiteral("newf"));

@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "model/CodePageChoice.h"
 #include "model/CollisionFile.h"
 #include "model/FileSystem.h"
+#include "search/BlankedRecordJournal.h"
 #include "search/CollisionSearch.h"
 #include "ui/FileEdit.h"
 
@@ -26,6 +28,8 @@ struct CubeRecordBox;
 namespace velkar::ui {
 
 class AboutPanel;
+class BlankedRecordsWindow;
+class CodePageMenu;
 class CubePanel;
 class FileInfoPanel;
 class FindPanel;
@@ -72,6 +76,13 @@ public:
     // size-limit save: what it changed. Nothing for an open or a reload,
     // after which every display reads the file again.
     const std::optional<FileEdit>& edit() const { return edit_; }
+    // The code page that the open file's names are shown and written in, and
+    // where it came from; meaningless before the first open.
+    const CodePageChoice& codePage() const { return codePage_; }
+    // The records blanked in the open file during this run, with their old bytes.
+    const BlankedRecordJournal& journal() const { return journal_; }
+    // The "Blanked records" window; null until it was first chosen.
+    BlankedRecordsWindow* blankedRecordsWindow() const { return blankedWindow_; }
 
 signals:
     // After every successful open, insertion, delete, restore and size-limit save.
@@ -90,6 +101,8 @@ public slots:
     void showFindPanel();
     // "Grid map": shows the map window beside this one, following the open file.
     void showGridMap();
+    // "Blanked records": shows the window that lists and restores them.
+    void showBlankedRecords();
     // "Simple cube": shows the cube panel with its inputs reset, the material kept.
     void showCubePanel();
     // "About...": shows the About panel.
@@ -110,6 +123,10 @@ public slots:
     void insertCube();
     // The twelve "Delete collision" / "Undo delete" buttons, by their list's kind.
     void applyClipAction(layout::CollisionKind kind, ClipAction action);
+    // The "Blanked records" window's "Restore" on its line `row`.
+    void restoreBlankedRecord(int row);
+    // File > Code page, or a new file: chooses the page and shows the names in it.
+    void applyCodePage();
 
 protected:
     // A collision file dropped on the window is opened.
@@ -149,6 +166,14 @@ private:
     void showPickedCube(std::int32_t record, const CubeRecordBox& box);
     // Puts the new map window beside this one, moving this one when the screen has no room.
     void placeGridMap();
+    // Keeps the journal for a new load of the same file (dropping what
+    // changed, told once) or starts it over for another file.
+    void followJournal();
+    void showJournal();
+    // Writes back the journal's bytes of the record; false when refused (told).
+    bool restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset, const QString& title);
+    // The list entry's mark for its record: "(X)" while the journal can bring it back.
+    bool isJournalBlanked(const ResultList& list, std::size_t index) const;
 
     UserDialogs* dialogs_;
     std::unique_ptr<UserDialogs> ownDialogs_;
@@ -157,6 +182,8 @@ private:
     std::unique_ptr<CollisionFile> file_;
     SearchResult search_;
     bool searched_ = false;
+    BlankedRecordJournal journal_;
+    CodePageChoice codePage_;
 
     QMenu* fileMenu_;
     QMenu* findMenu_;
@@ -169,6 +196,8 @@ private:
     QAction* fileInfoAction_;
     QAction* findAction_;
     QAction* gridMapAction_;
+    QAction* blankedAction_;
+    CodePageMenu* codePageMenu_;
     QAction* cubeAction_;
     QAction* aboutAction_;
 
@@ -180,12 +209,14 @@ private:
     QToolBar* reloadBarHolder_;
     QFileSystemWatcher* watcher_;
     QString openPath_;  // as the user gave it
+    QLabel* codePageLabel_;
     AboutPanel* aboutPanel_;
     FindPanel* findPanel_;
     CubePanel* cubePanel_;
     FileInfoPanel* fileInfoPanel_;
     QPointer<GridMapWindow> gridMap_;
     std::optional<FileEdit> edit_;
+    BlankedRecordsWindow* blankedWindow_ = nullptr;
 };
 
 } // namespace velkar::ui

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 
 #include "insert/CubeInsertion.h"
-#include "model/CodePage.h"
+#include "model/CodePageChoice.h"
 #include "model/FileStamp.h"
 #include "model/FormatError.h"
 #include "model/NumberText.h"
@@ -29,17 +29,6 @@ struct NumberBox {
     const char* caption;
     double* value;
 };
-
-// The first character of `name` that `codePage` cannot hold.
-QString FirstUnencodable(const QString& name, const std::string& codePage) {
-    for (qsizetype i = 0; i < name.size();) {
-        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const QString character = name.mid(i, length);
-        if (!EncodeText(character.toStdString(), codePage)) return character;
-        i += length;
-    }
-    return {};
-}
 
 // Whether the file still is what `file` describes after a failing file
 // operation: only the file's stamp tells whether the original is in place.
@@ -100,16 +89,16 @@ void MainWindow::insertCube() {
         }
         *n.value = *value;
     }
-    const std::string codePage = DefaultCodePage();
     const QString name = panel.nameBox->text();
-    const std::optional<std::string> encoded = EncodeText(name.toStdString(), codePage);
-    if (!encoded) {
-        dialogs_->tell(kCubeTitle, QStringLiteral("The name cannot be stored: the character \"%1\" has no place "
-                                                  "in the code page %2 of the file.")
-                                       .arg(FirstUnencodable(name, codePage), QString::fromStdString(codePage)));
+    std::string encoded;
+    try {
+        // In the page the list shows the file's names in.
+        encoded = EncodeName(name.toStdString(), codePage_);
+    } catch (const std::exception& e) {
+        dialogs_->tell(kCubeTitle, QStringLiteral("The cube was not inserted: %1.").arg(QString::fromUtf8(e.what())));
         return;
     }
-    input.name = *encoded;
+    input.name = encoded;
     input.material = *material;
 
     QProgressBar* progress = panel.progressBar;

@@ -1,5 +1,6 @@
 // The window's file commands: opening a collision file, reloading it,
 // following it on disk, and saving its size limit.
+#include <cmath>
 #include <memory>
 
 #include <QAction>
@@ -104,6 +105,8 @@ void MainWindow::takeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
     objectNames_->setNames(&loaded->ObjectNames);
     file_ = std::move(loaded);
     fileInfoPanel_->showFile(*file_);
+    applyCodePage();
+    followJournal();
     selectLastObject();
 }
 
@@ -211,9 +214,17 @@ void MainWindow::saveSizeLimit() {
         return;
     }
     const QString what = tr("The size limit was not saved in %1.").arg(QString::fromStdString(file_->FilePath));
+    const QString text = fileInfoPanel_->sizeLimitBox->text();
+    if (std::isnan(file_->SizeLimit) && text == kNaNSizeLimitText) {
+        // Saving it would read "NaN" as 0 and destroy the value that is there.
+        dialogs_->explain(title, what + u' ' + tr("The size limit in this file is not a number (NaN), and no text "
+                                                   "reads back as one. Type a number to replace it; nothing was written."),
+                          QStringLiteral("SizeLimit is NaN"));
+        return;
+    }
     float saved = 0;
     try {
-        saved = SaveSizeLimit(*file_, fileInfoPanel_->sizeLimitBox->text().toStdString(), *fs_);
+        saved = SaveSizeLimit(*file_, text.toStdString(), *fs_);
     } catch (const FormatError& e) {
         // Refused before any write: the typed text, not the file, is at fault.
         dialogs_->explain(title, what + u' ' + tr("Type a smaller number; nothing was changed."),

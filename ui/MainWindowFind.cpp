@@ -100,8 +100,10 @@ void MainWindow::showSearchResult() {
     for (const ResultList& results : search_.Lists) {
         QStringList entries;
         entries.reserve(static_cast<qsizetype>(results.Entries.size()));
+        // A record that this window blanked and can still bring back keeps its "(X)".
         for (std::size_t m = 1; m <= results.Entries.size(); ++m)
-            entries << EntryText(ClipAction::Restore, static_cast<int>(m));
+            entries << EntryText(isJournalBlanked(results, m - 1) ? ClipAction::Delete : ClipAction::Restore,
+                                 static_cast<int>(m));
         findPanel_->controls(results.Kind).list->addItems(entries);
     }
 }
@@ -133,6 +135,21 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     }
     const int row = selected.front().row();
     const ResultList& results = search_.Lists[layout::Index(kind)];
+    const ResultEntry& entry = results.Entries[static_cast<std::size_t>(row)];
+    if (action == ClipAction::Restore && journal_.find(kind, entry.RecordOffset)) {
+        if (!restoreFromJournal(kind, entry.RecordOffset, title)) return;
+        list->item(row)->setText(EntryText(action, row + 1));
+        return;
+    }
+    if (action == ClipAction::Restore && IsBlanked(kind, entry.Backup)) {
+        // Writing the copy back would put zeros over zeros and look like an undo.
+        dialogs_->tell(title, QStringLiteral("Entry %1 of the %2 list was already blank when it was listed, and "
+                                             "this window holds no earlier copy of it: there is nothing to "
+                                             "restore. Nothing was written.")
+                                  .arg(row + 1)
+                                  .arg(ListName(kind)));
+        return;
+    }
     try {
         if (action == ClipAction::Delete)
             DeleteClip(*file_, results, static_cast<std::size_t>(row), *fs_);
@@ -141,6 +158,10 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     } catch (const std::exception& e) {
         refuse(title, tr("Entry %1 of the %2 list was not changed.").arg(row + 1).arg(ListName(kind)), e);
         return;
+    }
+    if (action == ClipAction::Delete) {
+        journal_.remember(kind, entry.RecordOffset, entry.Backup);
+        showJournal();
     }
     // The mark follows the record only once the write has succeeded.
     list->item(row)->setText(EntryText(action, row + 1));

@@ -12,6 +12,13 @@ void ObjectListModel::setNames(const ObjectNameList* names) {
     endResetModel();
 }
 
+void ObjectListModel::setCodePage(const std::string& codePage) {
+    if (codePage == codePage_) return;
+    codePage_ = codePage;
+    // The rows stay the same, and so does the selection.
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+}
+
 int ObjectListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !names_) return 0;
     return static_cast<int>(names_->size());

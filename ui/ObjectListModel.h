@@ -17,6 +17,8 @@ public:
 
     // Shows `names` (nothing for none); the vector must outlive the next call.
     void setNames(const ObjectNameList* names);
+    // Shows the names decoded from `codePage` from now on.
+    void setCodePage(const std::string& codePage);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

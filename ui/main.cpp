@@ -24,6 +24,9 @@ int main(int argc, char* argv[]) {
     line = ParseCommandLine(QApplication::arguments());
     if (line.exitCode) return FinishCommandLine(line);
     QApplication::setApplicationVersion(QStringLiteral(VELKAR_VERSION));
+    // Where the remembered settings (the code page) are kept.
+    QApplication::setOrganizationName(QStringLiteral("Velkar"));
+    QApplication::setApplicationName(QStringLiteral("velkar"));
     QApplication::setDesktopFileName(QStringLiteral("velkar"));
     QApplication::setWindowIcon(AppIcon());
     MainWindow window;

@@ -43,6 +43,23 @@ TEST(KlztoolAddCube, TheWorkedExampleGivesTheEditorsBytes) {
     EXPECT_EQ(after, BuildFileWithCube(ParseCollisionFile(before), before, input));
 }
 
+// Under the C locale a level of Cyrillic names takes Cyrillic names without being told.
+TEST(KlztoolAddCube, ACyrillicNameGoesIntoTheCodePageOfTheFilesNames) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+    const auto before = test::BuildFile(fixture);
+    const std::string path = test::WriteTempFile(before);
+    const test::ToolResult r = test::RunTool({"add-cube", path, "--center", "5,1,5", "--size", "4,2,4", "--name",
+                                              "\xD0\xB4\xD0\xBE\xD0\xBC", "--material", "3"},
+                                             {{"LC_ALL", "C.UTF-8"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    CubeInput input;
+    input.x = 5, input.y = 1, input.z = 5, input.l = 4, input.h = 2, input.b = 4;
+    input.name = "\xE4\xEE\xEC";
+    input.material = 3;
+    EXPECT_EQ(test::ReadFile(path), BuildFileWithCube(ParseCollisionFile(before), before, input));
+}
+
 TEST(KlztoolAddCube, NegativeValuesAndACyrillicNameInItsCodePage) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.clipMinX = fixture.clipMinZ = -20;
@@ -98,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyNameAfterAnEqualsSign", {"--center=5,1,5", "--size=4,2,4", "--name=", "--material=3"}, 1,
                 "--name: the name is empty"},
         Refusal{"NameOutsideTheCodePage", Args("5,1,5", "4,2,4", "\xE6\x97\xA5", "3"), 1,
-                "--name: \"\xE6\x97\xA5\" cannot be written in the code page windows-1252"},
+                "--name: the name \"\xE6\x97\xA5\" cannot be written: the character \"\xE6\x97\xA5\" has no place in the code "
+                "page windows-1252 chosen for this file"},
         Refusal{"MissingMaterial", {"--center", "5,1,5", "--size", "4,2,4", "--name", "ab"}, 2, "--material is required"}),
     [](const auto& info) { return std::string(info.param.name); });
 

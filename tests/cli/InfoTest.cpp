@@ -20,7 +20,8 @@ TEST(KlztoolInfo, JsonOfTheWorkedExampleHasExactlyTheKeysInOrderWithTheirValues)
         "grid_start": 204,
         "clip_area_min_x": 0, "clip_area_min_z": 0, "clip_area_max_x": 20, "clip_area_max_z": 20,
         "cell_step_x": 10, "cell_step_z": 10, "cell_count_x": 2, "cell_count_z": 2,
-        "size_limit": 0})");
+        "size_limit": 0,
+        "code_page": {"name": "windows-1252", "source": "automatic: plain ASCII names, the locale's page"}})");
     // ordered_json compares keys in order too.
     EXPECT_EQ(json, expected) << json.dump(2);
 }
@@ -36,7 +37,7 @@ TEST(KlztoolInfo, FloatsAreTheShortestTextOfTheFloatAndNonFiniteValuesAreStrings
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"\"size_limit\":0.1}\n", "\"clip_area_min_x\":-0.33333334,",
+    for (const char* line : {"\"size_limit\":0.1,", "\"clip_area_min_x\":-0.33333334,",
                              "\"clip_area_max_x\":\"inf\",", "\"clip_area_max_z\":\"-inf\",",
                              "\"cell_step_z\":\"nan\",", "\"clip_area_min_z\":1e+08,"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
@@ -62,6 +63,35 @@ TEST(KlztoolInfo, TextShowsTheSameFactsAlignedForAPerson) {
                              "\ngrid_start:       204\n", "\ncell_step_x:      10\n"})
         EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << " in\n" << r.out;
 }
+
+struct InfoCodePageCase {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string line;  // in the text output
+    friend void PrintTo(const InfoCodePageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KlztoolInfoCodePage : public testing::TestWithParam<InfoCodePageCase> {};
+
+// Under the C locale, whose own page is windows-1252.
+TEST_P(KlztoolInfoCodePage, SaysWhichPageAndWhereItCameFrom) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    std::vector<std::string> args{"info", path};
+    args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+    const test::ToolResult r = test::RunTool(args, {{"LC_ALL", "C.UTF-8"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\ncode_page:        " + GetParam().line + "\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KlztoolInfoCodePage,
+    testing::Values(InfoCodePageCase{"AutomaticByDefault", {}, "windows-1251 (automatic: Cyrillic names)"},
+                    InfoCodePageCase{"AutomaticAskedFor", {"--codepage", "auto"},
+                                     "windows-1251 (automatic: Cyrillic names)"},
+                    InfoCodePageCase{"AskedForByName", {"--codepage", "windows-1250"}, "windows-1250 (as asked)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolInfo, ATruncatedFileIsRefusedNamingTheFileAndTheOffset) {
     auto bytes = test::BuildFile(test::WorkedExample());

@@ -44,7 +44,8 @@ TEST_P(KlztoolNamesCodePage, ConvertsFromTheChosenCodePage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolNamesCodePage,
     testing::Values(CodePageCase{"RussianLocale", {{"LC_ALL", "ru_RU.UTF-8"}}, {}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
-                    CodePageCase{"PlainLocale", {}, {}, "\xC3\xA4\xC3\xAE\xC3\xAC"},
+                    CodePageCase{"PlainLocaleReadsCyrillicNamesAsCyrillic", {}, {}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
+                    CodePageCase{"AutoAskedForByName", {}, {"--codepage", "auto"}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
                     CodePageCase{"OptionOverridesTheLocale", {{"LC_ALL", "ru_RU.UTF-8"}},
                                  {"--codepage", "windows-1252"}, "\xC3\xA4\xC3\xAE\xC3\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -170,6 +170,23 @@ private slots:
         QCOMPARE(int(w.lastCubeRecord()[3]), 45);
     }
 
+    // Under C.UTF-8 a level of Cyrillic names takes a Cyrillic name in their page.
+    void writesTheNameInTheCodePageOfTheFilesNames() {
+        test::FileSpec fixture = test::WorkedExample();
+        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+        CubeWindow w(fixture);
+        w.fillWorkedCube();
+        w.type("imyat", QStringLiteral("дом"));
+        w.create();
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        CubeInput cube;
+        cube.x = 5, cube.y = 1, cube.z = 5, cube.l = 4, cube.h = 2, cube.b = 4;
+        cube.name = "\xE4\xEE\xEC";
+        cube.material = 3;
+        QVERIFY(test::ReadFile(w.path) == BuildFileWithCube(ParseCollisionFile(w.original), w.original, cube));
+        QCOMPARE(w.objectNames().back(), QStringLiteral("дом"));
+    }
+
     void refusesWhatItCannotInsert_data() {
         QTest::addColumn<QByteArray>("problem");
         QTest::addColumn<QString>("said");
@@ -182,7 +199,7 @@ private slots:
         QTest::newRow("two commas") << QByteArray("two commas") << QStringLiteral("The X box does not hold a number");
         QTest::newRow("255 characters") << QByteArray("255 characters") << QStringLiteral("The Y box holds 255 characters");
         QTest::newRow("name outside the code page") << QByteArray("name outside the code page")
-                                                    << QStringLiteral("the character \"ж\"");
+                                                    << QStringLiteral("the character \"ж\" has no place in the code page windows-1252 chosen for this file");
         QTest::newRow("changed by another program") << QByteArray("changed") << QStringLiteral("changed on disk by another program");
         QTest::newRow("write fails") << QByteArray("write fails") << QStringLiteral("is unchanged");
         QTest::newRow("full cell") << QByteArray("full cell") << QStringLiteral("is unchanged");

@@ -1,5 +1,6 @@
 // The find panel driven through its widgets: searching at a point, blanking
 // and restoring records, and every refusal leaving the file as it was.
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "model/CollisionFileLoader.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/WindowHarness.h"
+#include "ui/BlankedRecordsWindow.h"
 #include "ui/DecimalText.h"
 
 using namespace velkar;
@@ -183,17 +185,108 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
-    void aSearchAfterADeleteCopiesTheBlankedRecord() {
+    // What may come between a delete and its undo; the undo still brings the record back.
+    void undoesADeleteAfterTheListsWereEmptied_data() {
+        QTest::addColumn<QStringList>("between");
+        QTest::newRow("a new search") << QStringList{};
+        QTest::newRow("closing the find panel") << QStringList{"Image4", "poiskk"};
+        QTest::newRow("About") << QStringList{"avt", "poiskk"};
+        QTest::newRow("Finding collisions again") << QStringList{"poiskk"};
+        QTest::newRow("opening the same file again") << QStringList{"open", "poiskk"};
+    }
+
+    void undoesADeleteAfterTheListsWereEmptied() {
+        QFETCH(QStringList, between);
+        OpenWindow w;
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
+        w.select("kk84", 0);
+        w.click("Command28");
+        for (const QString& command : between) {
+            if (command == QStringLiteral("open")) w.open(w.path);
+            else if (command.startsWith(QStringLiteral("Image"))) w.click(qPrintable(command));
+            else w.action(qPrintable(command))->trigger();
+        }
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
+        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
+        w.select("kk84", 0);
+        w.click("Command2");
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QVERIFY(test::ReadFile(w.path) == w.original);
+        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1"));
+        QVERIFY(w.window.journal().records().empty());
+    }
+
+    void forgetsABlankedRecordThatChangedOutsideAndSaysSoOnce() {
+        OpenWindow w;
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
+        w.select("kk84", 0);
+        w.click("Command28");
+        // Another program writes into the blanked range of that very record.
+        const CollisionFile loaded = LoadCollisionFile(w.path);
+        const std::int64_t record = loaded.SectionStart(CollisionKind::Cylinder) + 20;
+        {
+            std::fstream file(w.path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(record + 8);
+            file.put('\x7F');
+        }
+        const auto changed = test::ReadFile(w.path);
+        w.open(w.path);
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("Cylinder record 1")), qPrintable(w.dialogs.messages[0]));
+        QVERIFY(w.window.journal().records().empty());
+        w.open(w.path);
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        w.action("poiskk")->trigger();
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
+        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1"));
+        QVERIFY(test::ReadFile(w.path) == changed);
+    }
+
+    void anUndoWithNothingToBringBackWritesNothingAndSaysSo() {
         OpenWindow w;
         w.search(QStringLiteral("5"), QStringLiteral("5"));
         w.select("kk84", 0);
         w.click("Command28");
         const auto blanked = test::ReadFile(w.path);
-        w.click("Command1");
+        // Another file in between: the old bytes belonged to this run's view of the first.
+        const std::string other = test::WriteTempFile(test::BuildFile(TwoOfEveryKind()));
+        w.open(other);
+        w.open(w.path);
+        w.action("poiskk")->trigger();
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
         QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1"));
+        QSignalSpy changed(&w.window, &ui::MainWindow::fileChanged);
         w.select("kk84", 0);
         w.click("Command2");
+        QCOMPARE(w.dialogs.messages.size(), 1);
+        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("nothing to restore")), qPrintable(w.dialogs.messages[0]));
         QVERIFY(test::ReadFile(w.path) == blanked);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void theBlankedRecordsWindowListsAndRestores() {
+        OpenWindow w;
+        w.search(QStringLiteral("5"), QStringLiteral("5"));
+        w.select("kk84", 0);
+        w.click("Command28");
+        w.select("kk81", 0);
+        w.click("Command11");
+        w.action("blankedrecords")->trigger();
+        ui::BlankedRecordsWindow* journal = w.window.blankedRecordsWindow();
+        QVERIFY(journal && journal->isVisible());
+        QCOMPARE(journal->list->count(), 2);
+        QVERIFY(journal->list->item(0)->text().startsWith(QStringLiteral("Cylinder record 1")));
+        QVERIFY(journal->list->item(1)->text().startsWith(QStringLiteral("Cube record 1")));
+        journal->list->setCurrentRow(0);
+        QTest::mouseClick(journal->restoreButton, Qt::LeftButton);
+        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1"));  // the entry follows its record
+        QCOMPARE(w.list("kk81")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
+        w.click("Image4");  // the window does not need the find panel's lists
+        journal->list->setCurrentRow(0);
+        QTest::mouseClick(journal->restoreButton, Qt::LeftButton);
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QVERIFY(test::ReadFile(w.path) == w.original);
+        QCOMPARE(journal->list->count(), 0);
     }
 
     void anEmptyListsButtonsDoNothing() {

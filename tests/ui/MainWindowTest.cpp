@@ -1,6 +1,7 @@
 // The window's start state, which command shows or hides which panel,
 // opening files, and the file information panel.
 #include <QLocale>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -249,6 +250,38 @@ private slots:
         qputenv("LC_ALL", "C.UTF-8");
     }
 
+    // Under C.UTF-8, whose own page is windows-1252, as most desktops run.
+    void showsTheNamesInTheCodePageOfTheFileAndRemembersAChoice() {
+        test::TestSettings testSettings;
+        QSettings().remove(QStringLiteral("codePage"));
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3", "wall"};  // "стена_3" in windows-1251
+        const std::string path = WriteFile(fixture);
+        {
+            WindowHarness h;
+            QCOMPARE(h.labelText("codePageLabel"), QString());
+            h.open(path);
+            QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("стена_3"), QStringLiteral("wall")}));
+            QCOMPARE(h.labelText("codePageLabel"), QStringLiteral("Code page windows-1251 (automatic: Cyrillic names)"));
+            QCOMPARE(h.labelText("LabelP"), QString::fromStdString(path));
+            QVERIFY(h.action("codepage-auto")->isChecked());
+            h.action("codepage-windows-1252")->trigger();
+            QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("ñòåíà_3"), QStringLiteral("wall")}));
+            QCOMPARE(h.labelText("codePageLabel"),
+                     QStringLiteral("Code page windows-1252 (chosen in File > Code page)"));
+            QCOMPARE(h.selectedObject(), 1);
+        }
+        {
+            WindowHarness again;
+            QVERIFY(again.action("codepage-windows-1252")->isChecked());
+            again.open(path);
+            QCOMPARE(again.objectNames().front(), QStringLiteral("ñòåíà_3"));
+            again.action("codepage-auto")->trigger();
+            QCOMPARE(again.objectNames().front(), QStringLiteral("стена_3"));
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("codePage")).toString(), QStringLiteral("auto"));
+    }
+
     void opensAFileWithoutObjects() {
         test::FileSpec fixture = EveryKindInCellOne();
         fixture.names.clear();
@@ -367,7 +400,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         h.open(WriteFile(fixture));
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(h.box("Text17")->text(), QStringLiteral("1,5"));
+        QCOMPARE(h.box("Text17")->text(), QStringLiteral("1.5"));  // the saved box reads back in any locale
         QCOMPARE(h.box("Text11")->text(), QStringLiteral("0,3333333"));
         QCOMPARE(h.box("Text15")->text(), QStringLiteral("1234567"));
     }
@@ -402,6 +435,51 @@ private slots:
         QCOMPARE(std::bit_cast<quint32>(h.window.collisionFile()->SizeLimit), bits);
         QCOMPARE(h.box("Text17")->text(), text);  // left as typed
         QCOMPARE(changed.count(), 1);
+    }
+
+    void anUntouchedSaveKeepsTheSizeLimitsBytes_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<QString>("shown");
+        const std::pair<quint32, const char*> values[] = {
+            {std::bit_cast<quint32>(12.5f), "12.5"},
+            {0x3EAAAAAB, "0.33333334"},  // 7 digits would read back as 0x3EAAAAAA
+            {std::bit_cast<quint32>(1e-7f), "1.0e-7"},
+            {0x7F7FFFFF, "3.4028235e38"},
+            {0x7F800000, "1.0e39"},
+            {0xFF800000, "-1.0e39"},
+            {0x7FC00000, "NaN"},
+            {std::bit_cast<quint32>(16777216.0f), "16777216.0"},  // 16777217 as a float
+        };
+        for (const char* locale : {"C", "ru_RU", "de_DE"})
+            for (const auto& [bits, shown] : values)
+                QTest::addRow("%s %s", locale, shown) << QString::fromLatin1(locale) << bits << QString::fromLatin1(shown);
+    }
+
+    void anUntouchedSaveKeepsTheSizeLimitsBytes() {
+        QFETCH(QString, locale);
+        QFETCH(quint32, bits);
+        QFETCH(QString, shown);
+        if (locale != QStringLiteral("C") && QLocale(locale).language() == QLocale::C)
+            QSKIP("the locale is not available");
+        test::FileSpec fixture = EveryKindInCellOne();
+        fixture.sizeLimit = std::bit_cast<float>(bits);
+        const std::string path = WriteFile(fixture);
+        const auto before = test::ReadFile(path);
+        QLocale::setDefault(QLocale(locale));
+        WindowHarness h;
+        h.open(path);
+        h.action("fileinfo")->trigger();
+        QCOMPARE(h.box("Text17")->text(), shown);
+        h.click("Command24");
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(test::ReadFile(path) == before);
+        if (std::isnan(fixture.sizeLimit)) {
+            QCOMPARE(h.dialogs.messages.size(), 1);
+            QVERIFY(h.dialogs.messages[0].contains(QStringLiteral("NaN")));
+        } else {
+            QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.messages.join('\n')));
+        }
     }
 
     void refusesASizeLimitItCannotWrite_data() {

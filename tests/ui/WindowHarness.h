@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,20 +74,33 @@ T* Child(const QObject& root, const char* name) {
     return child;
 }
 
-// Keeps the window's settings (recent files, language) away from the user's
-// own, in a folder of this test run that starts empty.
-inline void UseTestSettings() {
+// Keeps the window's settings (recent files, language, code page) away from
+// the user's own, in a folder of this test run.
+inline void KeepSettingsApart() {
     static const bool once = [] {
+        QCoreApplication::setOrganizationName(QStringLiteral("VelkarTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("velkar-tests"));
         QStandardPaths::setTestModeEnabled(true);
         static QTemporaryDir folder;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
         return true;
     }();
     (void)once;
+}
+
+// KeepSettingsApart, starting from empty settings.
+inline void UseTestSettings() {
+    KeepSettingsApart();
     QSettings().clear();
 }
 
+// Settings apart from the user's, kept from one window to the next.
+struct TestSettings {
+    TestSettings() { KeepSettingsApart(); }
+};
+
 struct WindowHarness {
+    TestSettings settings;
     FakeDialogs dialogs;
     WriteFailingFileSystem fs;
     ui::MainWindow window{&dialogs, &fs};

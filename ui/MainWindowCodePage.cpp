@@ -1,0 +1,29 @@
+// The code page that the window reads and writes the open file's names in.
+#include <QLabel>
+
+#include "model/CodePage.h"
+#include "ui/CodePageMenu.h"
+#include "ui/MainWindow.h"
+#include "ui/ObjectListModel.h"
+
+namespace velkar::ui {
+
+void MainWindow::applyCodePage() {
+    if (!file_) {
+        codePageLabel_->clear();
+        return;
+    }
+    codePage_ = ChooseCodePage(file_->ObjectNames, codePageMenu_->request(), DefaultCodePage());
+    objectNames_->setCodePage(codePage_.page);
+    codePageLabel_->setText(QStringLiteral("Code page %1 (%2)")
+                                .arg(QString::fromStdString(codePage_.page),
+                                     codePage_.source == CodePageSource::Requested
+                                         ? QStringLiteral("chosen in File > Code page")
+                                         : QString::fromStdString(CodePageOrigin(codePage_.source))));
+    // At the right end of the path's line, over the end of a path too long to leave it room.
+    const int width = codePageLabel_->fontMetrics().horizontalAdvance(codePageLabel_->text()) + 8;
+    const QRect line = pathLabel_->geometry();
+    codePageLabel_->setGeometry(line.right() + 1 - width, line.top(), width, line.height());
+}
+
+} // namespace velkar::ui
