@@ -139,6 +139,7 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     if (action == ClipAction::Restore && journal_.find(kind, entry.RecordOffset)) {
         if (!restoreFromJournal(kind, entry.RecordOffset, title)) return;
         list->item(row)->setText(EntryText(action, row + 1));
+        say(tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
         return;
     }
     if (action == ClipAction::Restore && IsBlanked(kind, entry.Backup)) {
@@ -165,7 +166,6 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     }
     // The mark follows the record only once the write has succeeded.
     list->item(row)->setText(EntryText(action, row + 1));
-    const ResultEntry& entry = results.Entries[static_cast<std::size_t>(row)];
     say(action == ClipAction::Delete
             ? tr("Entry %1 of the %2 list blanked in %3 (%4 bytes at offset %5); \"<<\" writes it back.")
                   .arg(row + 1)
@@ -173,7 +173,7 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
                   .arg(entry.Backup.size())
                   .arg(entry.FileOffset)
             : tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
-    emitFileChanged({FileEdit::Change::RecordRewritten, kind, results.Entries[static_cast<std::size_t>(row)].RecordOffset});
+    emitFileChanged({FileEdit::Change::RecordRewritten, kind, entry.RecordOffset});
 }
 
 } // namespace velkar::ui

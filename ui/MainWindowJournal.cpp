@@ -1,5 +1,6 @@
 // The record of what "Delete collision" blanked in the open file, so that it
 // can be undone after the find panel was emptied or the file loaded again.
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QStringList>
 
@@ -71,7 +72,8 @@ void MainWindow::restoreBlankedRecord(int row) {
     QListWidget* list = findPanel_->controls(kind).list;
     for (std::size_t i = 0; i < results.Entries.size() && static_cast<int>(i) < list->count(); ++i)
         if (results.Entries[i].RecordOffset == offset)
-            list->item(static_cast<int>(i))->setText(QStringLiteral("( ) Клип.№ ") + QString::number(i + 1));
+            list->item(static_cast<int>(i))
+                ->setText(QCoreApplication::translate("FindPanel", "( ) Клип.№ ") + QString::number(i + 1));
 }
 
 bool MainWindow::restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset, const QString& title) {
@@ -81,14 +83,15 @@ bool MainWindow::restoreFromJournal(layout::CollisionKind kind, std::uint32_t re
         journal_.restore(*file_, kind, recordOffset, *fs_);
     } catch (const std::exception& e) {
         showJournal();
-        dialogs_->tell(title, QStringLiteral("%1 was not restored:\n%2").arg(name, QString::fromUtf8(e.what())));
+        refuse(title, tr("%1 was not restored.").arg(name), e);
         return false;
     }
     // Copies that a search took of the blanked record now stand for the bytes that are back.
     for (ResultEntry& entry : search_.Lists[layout::Index(kind)].Entries)
         if (entry.RecordOffset == recordOffset && IsBlanked(kind, entry.Backup)) entry.Backup = original;
     showJournal();
-    emit fileChanged();
+    say(tr("%1 restored in %2 from the bytes kept when it was blanked.").arg(name, openFileName()));
+    emitFileChanged({FileEdit::Change::RecordRewritten, kind, recordOffset});
     return true;
 }
 
