@@ -169,12 +169,4 @@ BENCHMARK(ZoomRepaint)->ArgsProduct({{1000, 351000}, {1, 8, 200}})->Unit(benchma
 } // namespace
 } // namespace velkar::ui
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return velkar::bench::RunWindowBenchmarks(argc, argv); }

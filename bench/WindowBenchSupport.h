@@ -2,6 +2,7 @@
 // What the window benchmarks share: sample files written to disk once per
 // run, a dialog seam that answers with a path and stops at any message, and
 // the median of paired ratios.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "cli/SampleFile.h"
 #include "ui/UserDialogs.h"
@@ -74,6 +77,18 @@ inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The main of a window benchmark: runs its benchmarks in an application on
+// the offscreen platform unless another is asked for; 1 for unknown arguments.
+inline int RunWindowBenchmarks(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace velkar::bench

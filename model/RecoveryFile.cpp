@@ -14,12 +14,6 @@
 namespace velkar {
 namespace {
 
-std::string Resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer)) return buffer;
-    return path;
-}
-
 // Whether the two open files hold the same bytes; false when either cannot be read.
 bool SameBytes(FileSystem& fs, int a, int b, off_t size) {
     std::vector<std::uint8_t> left(std::size_t{1} << 20), right(left.size());
@@ -56,7 +50,7 @@ std::string RecoveryPathFor(const std::string& path, ino_t inode) {
 
 std::optional<RecoveryFile> FindRecoveryFile(const std::string& requestedPath, FileSystem& fs) {
     try {
-        const std::string path = Resolved(requestedPath);
+        const std::string path = ResolvedPath(requestedPath);
         struct stat file, copy;
         if (fs.stat(path, &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
         RecoveryFile found;

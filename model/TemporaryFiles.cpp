@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +14,13 @@
 #include <string_view>
 
 namespace velkar {
+
+std::string ResolvedPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer)) return buffer;
+    return path;
+}
+
 namespace {
 
 constexpr std::string_view kPrefix = ".klz-";

@@ -15,12 +15,6 @@
 namespace velkar {
 namespace {
 
-std::string Resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer)) return buffer;
-    return path;
-}
-
 void RequireRegular(const struct stat& st, const std::string& path) {
     if (!S_ISREG(st.st_mode))
         throw FileError("cannot write " + path + ": it is not a regular file; nothing was written");
@@ -39,7 +33,7 @@ void RequireWritable(const struct stat& st, const std::string& path, const std::
 } // namespace
 
 WriteTarget::WriteTarget(const std::string& requestedPath, const FileStamp& expected, FileSystem& fs)
-    : path_(Resolved(requestedPath)), fd_(fs, -1) {
+    : path_(ResolvedPath(requestedPath)), fd_(fs, -1) {
     const std::string& shown = requestedPath;
     struct stat named;
     // A FIFO or a device is refused before it is opened: opening one can block or act.
