@@ -35,14 +35,20 @@ int NamesOfFile(const std::string& file, const NamesOptions& options, const std:
     // may hold any byte but NUL, so NUL separates them for the conversion.
     std::string raw;
     raw.reserve((1 << 20) + 64);
+    std::string shown;
     auto flush = [&] {
         const std::string text = DecodeText(raw, codePage);
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-            const std::string_view name(text.data() + start, end - start);
-            if (options.nul) out << name << '\0';
-            else out << EscapeControls(name) << '\n';
+        shown.clear();
+        if (options.nul) {
+            shown = text;
+        } else {
+            std::size_t start = 0;
+            for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+                AppendEscaped(shown, std::string_view(text.data() + start, end - start));
+                shown += '\n';
+            }
         }
+        out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         raw.clear();
     };
     for (const ObjectName& name : f.ObjectNames) {

@@ -7,10 +7,8 @@
 
 namespace velkar::cli {
 
-std::string EscapeControls(std::string_view text) {
+void AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         auto u = static_cast<unsigned char>(c);
@@ -27,6 +25,12 @@ std::string EscapeControls(std::string_view text) {
             out += kDigits[u & 15];
         }
     }
+}
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 

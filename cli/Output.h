@@ -12,6 +12,8 @@ namespace velkar::cli {
 // UTF-8 of U+0080 ... U+009F) written as an escape: \n, \r, \t, or \xNN with
 // NN the character's code; everything else as it is.
 std::string EscapeControls(std::string_view text);
+// EscapeControls(text) appended to `out`.
+void AppendEscaped(std::string& out, std::string_view text);
 
 // `bytes` as lower-case hexadecimal, two digits a byte, nothing between.
 std::string Hex(std::span<const std::uint8_t> bytes);

@@ -65,6 +65,10 @@ bool IsLatinPage(std::string_view page) {
 class ScriptEvidence {
 public:
     void add(std::string_view name) {
+        // Most names are plain ASCII and tell nothing.
+        bool high = false;
+        for (char c : name) high |= static_cast<std::uint8_t>(c) >= 0x80;
+        if (!high) return;
         std::size_t i = 0;
         while (i < name.size()) {
             const auto b = static_cast<std::uint8_t>(name[i]);
