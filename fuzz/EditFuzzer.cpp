@@ -102,6 +102,18 @@ void SearchDeleteRestore(CollisionFile& f, const Bytes& bytes, const EditParamet
     const ResultEntry& entry = list.Entries[index];
     const KindInfo& info = Info(list.Kind);
 
+    if (!entry.InsideSection) {
+        // Blanking it would write over what follows its section: refused, nothing written.
+        bool refused = false;
+        try {
+            DeleteClip(f, list, index);
+        } catch (const FileError&) {
+            refused = true;
+        }
+        Require(refused, "a record outside its section is not blanked");
+        Require(ReadScratch() == bytes, "a refused delete leaves the file as it was");
+        return;
+    }
     DeleteClip(f, list, index);
     Bytes expected = bytes;
     for (int s = 0; s < info.clearedCount; ++s)
