@@ -15,7 +15,7 @@ int InfoOfFile(const std::string& file, bool asJson, const std::string& request,
     // Info shows no name and no cell, but refuses a file that the editor
     // would refuse: it is checked whole, keeping the names only when the
     // code page is chosen by them.
-    const CollisionFile f = LoadFile(file, request == kAutomaticCodePage ? ParseDepth::Whole : ParseDepth::Checked);
+    const CollisionFile f = LoadFile(file, request == kAutomaticCodePage ? ParseDepth::ValidatedNames : ParseDepth::Validated);
     const CodePageChoice codePage = CodePageForFile(f, request);
 
     Json counts = Json::object(), starts = Json::object();

@@ -11,7 +11,7 @@ namespace {
 
 int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& request,
                 std::ostream& out) {
-    const CollisionFile f = LoadFile(file, ParseDepth::Whole);
+    const CollisionFile f = LoadFile(file, ParseDepth::ValidatedNames);
     const std::string codePage = CodePageForFile(f, request).page;
     if (options.json) {
         Json names = Json::array();

@@ -6,20 +6,25 @@
 
 namespace velkar {
 
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed) {
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed,
+                  bool keepTables) {
     const std::int32_t cells =
         CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
     const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) /
                               layout::kCellHeaderSize;
-    const std::size_t reserve = static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1;
+    const std::size_t reserve = keepTables ? static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1 : 0;
     std::vector<std::int32_t> counts, offsets, sizes;
     counts.reserve(reserve);
     offsets.reserve(reserve);
     sizes.reserve(reserve);
-    counts.push_back(0);
-    offsets.push_back(0);
-    sizes.push_back(0);
+    auto keep = [&](std::int32_t n, std::int32_t at, std::int32_t size) {
+        if (!keepTables) return;
+        counts.push_back(n);
+        offsets.push_back(at);
+        sizes.push_back(size);
+    };
+    keep(0, 0, 0);
 
     // A file holds many cells: the messages are made only when a check fails.
     std::int32_t p = file.GridStart;
@@ -28,9 +33,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         if (reader.fits(p, layout::kCellHeaderSize)) {
             const auto n = static_cast<std::int32_t>(reader.word(p));
             if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {
-                counts.push_back(n);
-                offsets.push_back(p);
-                sizes.push_back(layout::CellRecordSize(n));
+                keep(n, p, layout::CellRecordSize(n));
                 p += layout::CellRecordSize(n);
                 continue;
             }
@@ -47,9 +50,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
                               p);
         const std::int32_t size = layout::CellRecordSize(n);
         reader.require(p, size, cell + " record");
-        counts.push_back(n);
-        offsets.push_back(p);
-        sizes.push_back(size);
+        keep(n, p, size);
         p += size;  // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
     }
     file.CellReferenceCounts = std::move(counts);

@@ -119,8 +119,9 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     reader.require(kNameOffsetTable, CheckedMul(N, kNameOffsetEntrySize, "the size of the name table"),
                    "the name table (" + std::to_string(N) + " entries)");
     if (depth != ParseDepth::Summary && depth != ParseDepth::Cells)
-        ReadNames(reader, f, depth != ParseDepth::Checked);
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Names) LoadCellGrid(reader, f, passed);
+        ReadNames(reader, f, depth != ParseDepth::Checked && depth != ParseDepth::Validated);
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
+        LoadCellGrid(reader, f, passed, depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames);
     return f;
 }
 

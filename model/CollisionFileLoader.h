@@ -18,6 +18,10 @@ enum class ParseDepth {
     Checked,  // Summary, NameOffsets with every name window checked, and the
               // cell tables: all a check needs, without keeping names
     Whole,    // all of the above
+    // Checked as a whole, for readers that must refuse what the editor
+    // refuses but show neither cells nor (for Validated) names:
+    Validated,       // NameOffsets with every name window checked; the grid walked, no tables kept
+    ValidatedNames,  // Validated, and ObjectNames kept
 };
 
 // Reads `bytes` as a collision file, to `depth`, into a whole new

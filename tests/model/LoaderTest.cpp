@@ -42,7 +42,7 @@ TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
     // The depths that walk the grid refuse every prefix; the others every
     // prefix that cuts a section or the bytes before the grid.
     for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Names, ParseDepth::Cells, ParseDepth::Checked,
-                             ParseDepth::Whole}) {
+                             ParseDepth::Whole, ParseDepth::Validated, ParseDepth::ValidatedNames}) {
         const bool walks = depth != ParseDepth::Summary && depth != ParseDepth::Names;
         ASSERT_NO_THROW(ParseCollisionFile(bytes, depth));
         for (std::size_t n = 0; n < (walks ? bytes.size() : gridStart); ++n) {
@@ -114,11 +114,15 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     const CollisionFile whole = ParseCollisionFile(bytes);
     struct Case {
         ParseDepth depth;
-        bool offsets, names, cells;
+        bool offsets, names, cells, walks;
     };
-    for (const Case c : {Case{ParseDepth::Summary, false, false, false}, Case{ParseDepth::Names, true, true, false},
-                         Case{ParseDepth::Cells, false, false, true}, Case{ParseDepth::Checked, true, false, true},
-                         Case{ParseDepth::Whole, true, true, true}}) {
+    for (const Case c : {Case{ParseDepth::Summary, false, false, false, false},
+                         Case{ParseDepth::Names, true, true, false, false},
+                         Case{ParseDepth::Cells, false, false, true, true},
+                         Case{ParseDepth::Checked, true, false, true, true},
+                         Case{ParseDepth::Whole, true, true, true, true},
+                         Case{ParseDepth::Validated, true, false, false, true},
+                         Case{ParseDepth::ValidatedNames, true, true, false, true}}) {
         SCOPED_TRACE(static_cast<int>(c.depth));
         const CollisionFile f = ParseCollisionFile(bytes, c.depth);
         EXPECT_EQ(f.SectionStarts, whole.SectionStarts);
@@ -126,7 +130,7 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
         EXPECT_EQ(f.NameOffsets, c.offsets ? whole.NameOffsets : std::vector<std::int32_t>{});
         EXPECT_EQ(f.ObjectNames.size(), c.names ? 1u : 0u);
         EXPECT_EQ(f.CellOffsets, c.cells ? whole.CellOffsets : std::vector<std::int32_t>{});
-        EXPECT_EQ(f.GridEnd, c.cells ? whole.GridEnd : 0);
+        EXPECT_EQ(f.GridEnd, c.walks ? whole.GridEnd : 0);
     }
 }
 
