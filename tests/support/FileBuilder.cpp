@@ -96,6 +96,14 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& fixture) {
     return out;
 }
 
+FileSpec EveryKindInCellOne() {
+    FileSpec fixture;
+    fixture.names = {"one", "two", "three"};
+    fixture.counts = {1, 1, 1, 1, 1, 1};
+    fixture.cells = {{0x00000000u, 0x80000000u, 0x81000000u, 0x82000000u, 0x83000000u, 0x84000000u}};
+    return fixture;
+}
+
 FileSpec WorkedExample() {
     FileSpec fixture;
     fixture.names = {"abc"};

@@ -29,6 +29,10 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& fixture);
 // step 10 at the origin, one cube and four empty cells; 268 bytes.
 FileSpec WorkedExample();
 
+// A 2 x 2 grid of step 10 from 0 whose cell 1 names one record of every
+// kind; the other cells name none.
+FileSpec EveryKindInCellOne();
+
 // Reads the little-endian integer at `offset` of `bytes`.
 std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);

@@ -26,14 +26,6 @@ using velkar::test::WindowHarness;
 
 namespace {
 
-// A 2 x 2 grid of step 10 from 0; cell 1 names one record of every kind, the others none.
-test::FileSpec EveryKindInCellOne() {
-    test::FileSpec fixture;
-    fixture.names = {"one", "two", "three"};
-    fixture.counts = {1, 1, 1, 1, 1, 1};
-    fixture.cells = {{0x00000000u, 0x80000000u, 0x81000000u, 0x82000000u, 0x83000000u, 0x84000000u}};
-    return fixture;
-}
 
 // Changes one byte of the Cube record in place, as another program would,
 // and moves the file's time on so that the change shows in its stamp.
@@ -49,7 +41,7 @@ void ChangeTheCubeRecord(const std::string& path, std::int64_t cubeRecord) {
 }
 
 struct OpenWindow : WindowHarness {
-    std::string path = test::WriteTempFile(test::BuildFile(EveryKindInCellOne()));
+    std::string path = test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()));
 
     OpenWindow() { open(path); }
     void search(const char* x, const char* z) {
@@ -148,8 +140,8 @@ private slots:
     }
 
     void remembersRecentFilesAndStartsTheDialogInTheirFolder() {
-        const std::string first = test::WriteTempFile(test::BuildFile(EveryKindInCellOne()), "first.klz");
-        const std::string second = test::WriteTempFile(test::BuildFile(EveryKindInCellOne()), "second.klz");
+        const std::string first = test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()), "first.klz");
+        const std::string second = test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()), "second.klz");
         {
             WindowHarness h;
             h.open(first);
@@ -179,7 +171,7 @@ private slots:
     void keepsOnlyTheLastEight() {
         WindowHarness h;
         for (int i = 0; i < 10; ++i)
-            h.open(test::WriteTempFile(test::BuildFile(EveryKindInCellOne()), "f" + std::to_string(i) + ".klz"));
+            h.open(test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()), "f" + std::to_string(i) + ".klz"));
         QMenu* recent = h.menu("recent");
         emit recent->aboutToShow();
         QCOMPARE(recent->actions().size(), 8);
@@ -187,7 +179,7 @@ private slots:
     }
 
     void opensADroppedFile() {
-        const std::string path = test::WriteTempFile(test::BuildFile(EveryKindInCellOne()), "dropped.klz");
+        const std::string path = test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()), "dropped.klz");
         WindowHarness h;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});

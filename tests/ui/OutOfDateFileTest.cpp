@@ -20,14 +20,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A 2 x 2 grid of step 10 whose cell 1 names one record of every kind.
-test::FileSpec EveryKindInCellOne() {
-    test::FileSpec fixture;
-    fixture.names = {"one", "two", "three"};
-    fixture.counts = {1, 1, 1, 1, 1, 1};
-    fixture.cells = {{0x00000000u, 0x80000000u, 0x81000000u, 0x82000000u, 0x83000000u, 0x84000000u}};
-    return fixture;
-}
 
 struct timespec ModificationTime(const std::string& path) {
     struct stat st {};
@@ -70,7 +62,7 @@ Bytes ChangeAsAnotherProgram(const std::string& path, const QByteArray& how) {
 }
 
 struct EditorWindow : test::WindowHarness {
-    std::string path = test::WriteTempFile(test::BuildFile(EveryKindInCellOne()));
+    std::string path = test::WriteTempFile(test::BuildFile(test::EveryKindInCellOne()));
 
     EditorWindow() { open(path); }
     void search() {
