@@ -1,31 +1,53 @@
 #include "model/CodePageChoice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "model/CodePage.h"
 
 namespace velkar {
 namespace {
 
-bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+constexpr bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
 // The dozen commonest letters of Russian in windows-1251 and of Greek in
 // windows-1253 (with the accented vowels), as lower-case bytes. Read in the
 // other page, each alphabet's words hit less than half as many of them.
-bool CommonCyrillic(std::uint8_t b) {
+constexpr bool CommonCyrillic(std::uint8_t b) {
     if (b >= 0xC0 && b <= 0xDF) b = static_cast<std::uint8_t>(b + 0x20);
     constexpr std::uint8_t common[] = {0xEE, 0xE5, 0xE0, 0xE8, 0xED, 0xF2, 0xF1, 0xF0, 0xE2, 0xEB, 0xEA, 0xEC};
     return std::find(std::begin(common), std::end(common), b) != std::end(common);
 }
 
-bool CommonGreek(std::uint8_t b) {
+constexpr bool CommonGreek(std::uint8_t b) {
     if (b >= 0xC1 && b <= 0xD9) b = static_cast<std::uint8_t>(b + 0x20);
     constexpr std::uint8_t common[] = {0xE1, 0xEF, 0xE5, 0xE9, 0xF4, 0xED, 0xE7, 0xF3, 0xF2, 0xF1, 0xEA,
                                        0xF0, 0xF5, 0xDC, 0xDD, 0xDE, 0xDF, 0xFC, 0xFD, 0xFE, 0xA2, 0xB8,
                                        0xB9, 0xBA, 0xBC, 0xBE, 0xBF};
     return std::find(std::begin(common), std::end(common), b) != std::end(common);
 }
+
+// What each byte is to the evidence, looked up once a byte: a million names
+// are read when a file is opened.
+enum ByteClass : std::uint8_t { kPlain = 1, kHigh = 2, kCyrillic = 4, kGreek = 8 };
+
+constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        std::uint8_t c = 0;
+        if (IsAsciiLetter(byte)) c |= kPlain;
+        if (byte >= 0x80) c |= kHigh;
+        if (byte >= 0x80 && CommonCyrillic(byte)) c |= kCyrillic;
+        if (byte >= 0x80 && CommonGreek(byte)) c |= kGreek;
+        classes[b] = c;
+    }
+    return classes;
+}
+constexpr std::array<std::uint8_t, 256> kByteClasses = MakeByteClasses();
 
 // How often a word of bytes above 0x7F breaks the rules of Russian spelling
 // when read in windows-1251: a capital after a small letter (what Greek
@@ -65,30 +87,21 @@ bool IsLatinPage(std::string_view page) {
 class ScriptEvidence {
 public:
     void add(std::string_view name) {
-        // Most names are plain ASCII and tell nothing.
-        bool high = false;
-        for (char c : name) high |= static_cast<std::uint8_t>(c) >= 0x80;
-        if (!high) return;
         std::size_t i = 0;
         while (i < name.size()) {
-            const auto b = static_cast<std::uint8_t>(name[i]);
-            if (!IsAsciiLetter(b) && b < 0x80) {
+            if (kByteClasses[static_cast<std::uint8_t>(name[i])] == 0) {
                 ++i;
                 continue;
             }
             std::size_t end = i;
             int plain = 0, high = 0, cyrillic = 0, greek = 0;
             for (; end < name.size(); ++end) {
-                const auto c = static_cast<std::uint8_t>(name[end]);
-                if (IsAsciiLetter(c)) {
-                    ++plain;
-                } else if (c >= 0x80) {
-                    ++high;
-                    cyrillic += CommonCyrillic(c);
-                    greek += CommonGreek(c);
-                } else {
-                    break;
-                }
+                const std::uint8_t c = kByteClasses[static_cast<std::uint8_t>(name[end])];
+                if (c == 0) break;
+                plain += (c & kPlain) != 0;
+                high += (c & kHigh) != 0;
+                cyrillic += (c & kCyrillic) != 0;
+                greek += (c & kGreek) != 0;
             }
             if (high > 0 && plain > 0) latin_ += high;
             if (high > 0 && plain == 0) {
@@ -122,22 +135,61 @@ private:
 
 bool IsAutomatic(std::string_view requested) { return requested.empty() || requested == kAutomaticCodePage; }
 
+bool HasHighByte(std::span<const std::uint8_t> bytes) {
+    std::uint8_t any = 0;
+    for (const std::uint8_t b : bytes) any |= b;
+    return any >= 0x80;
+}
+
+bool HasHighByte(std::string_view name) {
+    return HasHighByte({reinterpret_cast<const std::uint8_t*>(name.data()), name.size()});
+}
+
+// Reading every name of a big file costs more than the rest of an open, so
+// the evidence comes from an even spread of kSampledNames names when that
+// holds enough names with bytes above 0x7F to tell the alphabets apart.
+// Otherwise such names are rare, and all of them are read: unless `covered`,
+// the bytes all the names lie in, has no such byte at all.
+template <typename Names, typename NameAt>
+CodePageChoice ChooseFromNames(const Names& names, NameAt nameAt, std::span<const std::uint8_t> covered,
+                               const std::string& localePage) {
+    constexpr std::size_t kSampledNames = 16384, kEnoughTelling = 512;
+    const std::size_t n = names.size();
+    if (n > kSampledNames) {
+        ScriptEvidence sampled;
+        std::size_t telling = 0;
+        for (std::size_t j = 0; j < kSampledNames; ++j) {
+            const std::string_view name = nameAt(names, j * n / kSampledNames);
+            if (!HasHighByte(name)) continue;
+            sampled.add(name);
+            ++telling;
+        }
+        if (telling >= kEnoughTelling) return sampled.choose(localePage);
+        if (telling == 0 && !covered.empty() && !HasHighByte(covered)) return ScriptEvidence().choose(localePage);
+    }
+    ScriptEvidence evidence;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = nameAt(names, i);
+        if (HasHighByte(name)) evidence.add(name);
+    }
+    return evidence.choose(localePage);
+}
+
 } // namespace
 
 CodePageChoice ChooseCodePage(const ObjectNameList& names, std::string_view requested,
                               const std::string& localePage) {
     if (!IsAutomatic(requested)) return {std::string(requested), CodePageSource::Requested};
-    ScriptEvidence evidence;
-    for (const ObjectName& name : names) evidence.add(VisibleName(name));
-    return evidence.choose(localePage);
+    return ChooseFromNames(
+        names, [](const ObjectNameList& list, std::size_t i) { return VisibleName(list[i]); },
+        names.coveredBytes(), localePage);
 }
 
 CodePageChoice ChooseCodePage(const std::vector<std::string_view>& names, std::string_view requested,
                               const std::string& localePage) {
     if (!IsAutomatic(requested)) return {std::string(requested), CodePageSource::Requested};
-    ScriptEvidence evidence;
-    for (std::string_view name : names) evidence.add(name);
-    return evidence.choose(localePage);
+    return ChooseFromNames(
+        names, [](const std::vector<std::string_view>& list, std::size_t i) { return list[i]; }, {}, localePage);
 }
 
 std::string CodePageOrigin(CodePageSource source) {

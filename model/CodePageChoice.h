@@ -37,7 +37,8 @@ struct CodePageChoice {
 // Cyrillic words, windows-1253 for Greek words, else `localePage` when it is
 // a Latin page, else windows-1252; names without such bytes take
 // `localePage`, whatever it is, since they read the same in every page and
-// new names are then typed in the user's own. Never fails; a requested name
+// new names are then typed in the user's own. Of a file where such names
+// are common, an even spread of some thousands of names is read. Never fails; a requested name
 // is not checked here (IsKnownCodePage).
 CodePageChoice ChooseCodePage(const ObjectNameList& names, std::string_view requested,
                               const std::string& localePage);
