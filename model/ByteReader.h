@@ -44,6 +44,13 @@ public:
                static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
     }
 
+    // Hints that the bytes at `offset` will soon be read, when they lie inside
+    // the data; for a walk whose next offset depends on what it reads.
+    void prefetch(std::int64_t offset) const {
+        const std::uint8_t* data = bytes_.data();
+        if (offset >= 0 && offset < size()) __builtin_prefetch(data + offset);
+    }
+
     // The little-endian 32-bit word at `offset`; throws FormatError past the end.
     std::uint32_t u32(std::int64_t offset, const std::string& what) const {
         require(offset, 4, what);

@@ -5,6 +5,9 @@
 #include "model/CheckedInt.h"
 
 namespace velkar {
+namespace {
+constexpr std::int64_t kPrefetchDistance = 4096;
+} // namespace
 
 void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed,
                   bool keepTables) {
@@ -30,6 +33,9 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
     std::int32_t p = file.GridStart;
     for (std::int32_t k = 1; k <= cells; ++k) {
         if (passed && k % 16384 == 1) passed(p);
+        // Each record's place comes from the one before it, so the reads
+        // cannot overlap unless the bytes ahead are asked for early.
+        reader.prefetch(std::int64_t{p} + kPrefetchDistance);
         if (reader.fits(p, layout::kCellHeaderSize)) {
             const auto n = static_cast<std::int32_t>(reader.word(p));
             if (n >= 0 && n <= layout::kMaxSizedReferenceCount && layout::CellRecordSize(n) <= reader.size() - p) {
