@@ -56,4 +56,13 @@ CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
     }
 }
 
+void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(const CollisionFile&)>& use) {
+    const std::string path = PathToOpen(argument);
+    try {
+        ReadCollisionFile(path, depth, use);
+    } catch (const FormatError& e) {
+        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
+    }
+}
+
 } // namespace velkar::cli

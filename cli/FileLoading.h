@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "model/CollisionFile.h"
@@ -12,6 +13,11 @@ namespace velkar::cli {
 // opened, is not a regular file or shrinks while it is read gives FileError.
 // `path` "-" reads standard input (see PathToOpen).
 CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::Whole);
+
+// For a command that reads the file once: runs `use` on the file at `path`
+// parsed to `depth`, its names read in place from the mapping (see
+// ReadCollisionFile). Refuses and fails as LoadFile.
+void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use);
 
 // The path to open for the FILE argument `path`: `path` itself, or for "-" a
 // copy of standard input in memory that can be opened again by its path.

@@ -11,13 +11,8 @@
 namespace velkar::cli {
 namespace {
 
-int InfoOfFile(const std::string& file, bool asJson, const std::string& request, std::ostream& out) {
-    // Info shows no name and no cell, but refuses a file that the editor
-    // would refuse: it is checked whole, keeping the names only when the
-    // code page is chosen by them.
-    const CollisionFile f = LoadFile(file, request == kAutomaticCodePage ? ParseDepth::ValidatedNames : ParseDepth::Validated);
-    const CodePageChoice codePage = CodePageForFile(f, request);
-
+void PrintInfo(const std::string& file, const CollisionFile& f, const CodePageChoice& codePage, bool asJson,
+               std::ostream& out) {
     Json counts = Json::object(), starts = Json::object();
     for (const auto& k : layout::kKinds) {
         counts[std::string(k.name)] = f.Count(k.kind);
@@ -42,7 +37,7 @@ int InfoOfFile(const std::string& file, bool asJson, const std::string& request,
     json["code_page"] = Json::object({{"name", codePage.page}, {"source", CodePageOrigin(codePage.source)}});
     if (asJson) {
         out << DumpJson(json);
-        return kExitOk;
+        return;
     }
 
     // The same facts for a person: one "key: value" line each, values aligned.
@@ -64,6 +59,14 @@ int InfoOfFile(const std::string& file, bool asJson, const std::string& request,
         if (value.empty()) out << key << '\n';
         else out << std::left << std::setw(static_cast<int>(width + 1)) << key << value << '\n';
     }
+}
+
+int InfoOfFile(const std::string& file, bool asJson, const std::string& request, std::ostream& out) {
+    // Info shows no name and no cell, but refuses a file that the editor
+    // would refuse: it is checked whole, reading the names only when the
+    // code page is chosen by them.
+    ReadFile(file, request == kAutomaticCodePage ? ParseDepth::ValidatedNames : ParseDepth::Validated,
+             [&](const CollisionFile& f) { PrintInfo(file, f, CodePageForFile(f, request), asJson, out); });
     return kExitOk;
 }
 

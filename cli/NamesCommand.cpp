@@ -1,17 +1,20 @@
+#include <vector>
+
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/EachFile.h"
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "cli/ShownBytes.h"
 #include "model/CodePage.h"
+#include "model/CodePageTable.h"
 
 namespace velkar::cli {
 namespace {
 
-int NamesOfFile(const std::string& file, const NamesOptions& options, const std::string& request,
+void PrintNames(const std::string& file, const CollisionFile& f, const NamesOptions& options, const std::string& request,
                 std::ostream& out) {
-    const CollisionFile f = LoadFile(file, ParseDepth::ValidatedNames);
     const std::string codePage = CodePageForFile(f, request).page;
     if (options.json) {
         Json names = Json::array();
@@ -27,37 +30,28 @@ int NamesOfFile(const std::string& file, const NamesOptions& options, const std:
         json["codepage"] = codePage;
         json["names"] = std::move(names);
         out << DumpJson(json);
-        return kExitOk;
+        return;
     }
-    // One conversion per megabyte of names: the code pages convert byte by
-    // byte and keep the separators, a converter per name costs more than the
-    // names, and one for all of them would hold all their text twice. A name
-    // may hold any byte but NUL, so NUL separates them for the conversion.
-    std::string raw;
-    raw.reserve((1 << 20) + 64);
-    std::string shown;
-    auto flush = [&] {
-        const std::string text = DecodeText(raw, codePage);
-        shown.clear();
-        if (options.nul) {
-            shown = text;
-        } else {
-            std::size_t start = 0;
-            for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-                AppendEscaped(shown, std::string_view(text.data() + start, end - start));
-                shown += '\n';
-            }
+    const ShownBytes shown(CodePageTable::For(codePage), !options.nul);
+    const char separator = options.nul ? '\0' : '\n';
+    // One buffer, written out a megabyte at a time: room for the longest
+    // name as shown, its separator, and what Put may write beyond its end.
+    constexpr std::size_t kChunk = 1 << 20;
+    constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kMaxPerByte;
+    std::vector<char> buffer(kChunk + kRoom);
+    char* at = buffer.data();
+    const ObjectNameList& names = f.ObjectNames;
+    constexpr std::size_t kAhead = 16;  // names asked for early: they lie far apart in memory
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
+        at = shown.Put(at, VisibleName(names[i]));
+        *at++ = separator;
+        if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
+            out.write(buffer.data(), at - buffer.data());
+            at = buffer.data();
         }
-        out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
-        raw.clear();
-    };
-    for (const ObjectName& name : f.ObjectNames) {
-        raw += VisibleName(name);
-        raw += '\0';
-        if (raw.size() >= (1 << 20)) flush();
     }
-    flush();
-    return kExitOk;
+    out.write(buffer.data(), at - buffer.data());
 }
 
 } // namespace
@@ -66,7 +60,12 @@ int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) 
     const std::string request = CodePageArgument(options.codePage);
     return ForEachFile(
         options.files, options.json, out, err,
-        [&](const std::string& file) { return NamesOfFile(file, options, request, out); },
+        [&](const std::string& file) {
+            // The names are printed straight from the file's mapping.
+            ReadFile(file, ParseDepth::ValidatedNames,
+                     [&](const CollisionFile& f) { PrintNames(file, f, options, request, out); });
+            return kExitOk;
+        },
         options.nul ? '\0' : '\n');
 }
 

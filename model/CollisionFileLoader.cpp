@@ -26,17 +26,22 @@ std::int32_t NonNegative(const ByteReader& reader, std::int32_t offset, const st
     return v;
 }
 
+enum class KeepNames { No, Copy, InPlace };
+
 // Reads the name table into f.NameOffsets and checks that every 30-byte
-// window lies inside the file; with `keep`, keeps one copy of the bytes the
-// windows cover, from the first window's start to the last one's end.
-void ReadNames(const ByteReader& reader, CollisionFile& f, bool keep) {
+// window lies inside the file; keeps the bytes the windows cover, from the
+// first window's start to the last one's end, as a copy or in place. With
+// `validateOnly` and no names to keep, NameOffsets stay empty.
+void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool validateOnly) {
     const std::int32_t N = f.ObjectCount;
-    f.NameOffsets.resize(static_cast<std::size_t>(N));
+    // A check that keeps nothing needs no table of a million offsets either.
+    const bool store = keep != KeepNames::No || !validateOnly;
+    if (store) f.NameOffsets.resize(static_cast<std::size_t>(N));
     std::int64_t first = reader.size(), last = 0;
     for (std::int32_t i = 0; i < N; ++i) {
         // The table was checked whole: read it without a message per entry.
         const auto o = static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
-        f.NameOffsets[static_cast<std::size_t>(i)] = o;
+        if (store) f.NameOffsets[static_cast<std::size_t>(i)] = o;
         const std::int64_t start = std::int64_t{o} + kNameRecordPrefix;
         if (!reader.fits(start, kNameWindow)) {
             // Only a refused window pays for its message.
@@ -48,12 +53,13 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, bool keep) {
         first = std::min(first, start);
         last = std::max(last, start + kNameWindow);
     }
-    if (!keep) return;
+    if (keep == KeepNames::No) return;
     auto kept = std::make_shared<NameBytes>();
     if (N > 0) {
         kept->base = first;
         const auto covered = reader.bytes(first, last - first, "the names");
-        kept->bytes.assign(covered.begin(), covered.end());
+        if (keep == KeepNames::InPlace) kept->inPlace = covered;
+        else kept->bytes.assign(covered.begin(), covered.end());
     }
     f.KeepNameBytes(std::move(kept));
 }
@@ -61,7 +67,7 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, bool keep) {
 } // namespace
 
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
-                                 const std::function<void(std::int64_t)>& passed) {
+                                 const std::function<void(std::int64_t)>& passed, bool namesInPlace) {
     const ByteReader reader(bytes);
     CollisionFile f;
     f.FileSize = reader.size();
@@ -118,8 +124,11 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     // The name table itself lies inside the file at every depth.
     reader.require(kNameOffsetTable, CheckedMul(N, kNameOffsetEntrySize, "the size of the name table"),
                    "the name table (" + std::to_string(N) + " entries)");
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells)
-        ReadNames(reader, f, depth != ParseDepth::Checked && depth != ParseDepth::Validated);
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
+        const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
+        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy,
+                  depth == ParseDepth::Validated);
+    }
     if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
         LoadCellGrid(reader, f, passed, depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames);
     return f;
@@ -135,6 +144,17 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDe
     f.FilePath = path;
     f.Stamp = file.stamp();
     return f;
+}
+
+void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use,
+                       FileSystem& fs) {
+    MappedFile file(path, fs);
+    ReadMapped(file, [&] {
+        CollisionFile f = ParseCollisionFile(file.bytes(), depth, {}, true);
+        f.FilePath = path;
+        f.Stamp = file.stamp();
+        use(f);
+    });
 }
 
 } // namespace velkar

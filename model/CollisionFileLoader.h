@@ -20,8 +20,9 @@ enum class ParseDepth {
     Whole,    // all of the above
     // Checked as a whole, for readers that must refuse what the editor
     // refuses but show neither cells nor (for Validated) names:
-    Validated,       // NameOffsets with every name window checked; the grid walked, no tables kept
-    ValidatedNames,  // Validated, and ObjectNames kept
+    Validated,       // every name window checked and the grid walked, keeping neither
+                     // NameOffsets nor the cell tables
+    ValidatedNames,  // Validated, and NameOffsets and ObjectNames kept
 };
 
 // Reads `bytes` as a collision file, to `depth`, into a whole new
@@ -30,15 +31,25 @@ enum class ParseDepth {
 // relies on (a field, a name window, a section, a cell record) lies past the
 // end of the bytes. `passed`, when given, is told now and then an offset
 // before which the parse reads nothing more (so that a caller reading a
-// mapping can give those pages back).
+// mapping can give those pages back). With `namesInPlace`, ObjectNames read
+// `bytes` themselves, which must then outlive the result, instead of a copy.
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes,
                                  ParseDepth depth = ParseDepth::Whole,
-                                 const std::function<void(std::int64_t)>& passed = {});
+                                 const std::function<void(std::int64_t)>& passed = {},
+                                 bool namesInPlace = false);
 
 // Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
 // FileError when it cannot be opened, is not a regular file or shrinks while
 // it is read, and FormatError when its contents are refused.
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = SystemFileSystem(),
                                 ParseDepth depth = ParseDepth::Whole);
+
+// For a reader that uses the file once: maps the file at `path`, parses it
+// to `depth` with its names read in place rather than copied, and runs `use`
+// on the result while the mapping lasts, under ReadMapped's guard (so `use`
+// must hold nothing whose loss on a shrinking file matters). The result must
+// not outlive `use`. Throws as LoadCollisionFile; what `use` throws passes on.
+void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use,
+                       FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

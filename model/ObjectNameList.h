@@ -16,10 +16,13 @@ namespace velkar {
 // The fixed window of 30 bytes the loader reads from a name record's offset 4.
 using ObjectName = std::span<const std::uint8_t, layout::kNameWindow>;
 
-// A copy of the file's bytes from `base` on, covering every name window.
+// The file's bytes from `base` on, covering every name window: a copy, or
+// (with `inPlace`) the file's own bytes, which must outlive this.
 struct NameBytes {
     std::vector<std::uint8_t> bytes;
     std::int64_t base = 0;
+    std::span<const std::uint8_t> inPlace;
+    std::span<const std::uint8_t> all() const { return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes); }
 };
 
 // The windows of the names, in name-table order; empty when a parse kept no names.
@@ -53,9 +56,12 @@ public:
     // Window i; i must be below size().
     ObjectName operator[](std::size_t i) const {
         const std::int64_t at = std::int64_t{(*offsets_)[i]} + layout::kNameRecordPrefix - bytes_->base;
-        return ObjectName(bytes_->bytes.data() + at, layout::kNameWindow);
+        return ObjectName(bytes_->all().data() + at, layout::kNameWindow);
     }
     ObjectName back() const { return (*this)[size() - 1]; }
+    // The bytes from the first window's start to the last one's end; empty
+    // when no names were kept.
+    std::span<const std::uint8_t> coveredBytes() const { return bytes_ ? bytes_->all() : std::span<const std::uint8_t>(); }
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 

@@ -121,7 +121,7 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
                          Case{ParseDepth::Cells, false, false, true, true},
                          Case{ParseDepth::Checked, true, false, true, true},
                          Case{ParseDepth::Whole, true, true, true, true},
-                         Case{ParseDepth::Validated, true, false, false, true},
+                         Case{ParseDepth::Validated, false, false, false, true},
                          Case{ParseDepth::ValidatedNames, true, true, false, true}}) {
         SCOPED_TRACE(static_cast<int>(c.depth));
         const CollisionFile f = ParseCollisionFile(bytes, c.depth);

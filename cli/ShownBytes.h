@@ -1,0 +1,31 @@
+#pragma once
+// How `names` prints each byte of a name: its character in the file's code
+// page as UTF-8, with control characters escaped (see EscapeControls) unless
+// the names are separated by NUL. One lookup a byte, so that a million names
+// print in about the time it takes to read them.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "model/CodePageTable.h"
+
+namespace velkar::cli {
+
+class ShownBytes {
+public:
+    // Every byte's text is at most this long.
+    static constexpr std::size_t kMaxPerByte = 4;
+
+    ShownBytes(const CodePageTable& page, bool escape);
+
+    // Writes `raw` as shown to `to` and returns the end of what it wrote. The
+    // text takes at most kMaxPerByte × raw.size() bytes, but up to
+    // kMaxPerByte − 1 more bytes after it may be overwritten.
+    char* Put(char* to, std::string_view raw) const;
+
+private:
+    std::array<std::array<char, kMaxPerByte>, 256> text_{};
+    std::array<std::uint8_t, 256> length_{};
+};
+
+} // namespace velkar::cli
