@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
@@ -43,16 +44,39 @@ void CheckGridEnd(const CollisionFile& f, Collector& problems) {
         });
 }
 
+// Whether `offset` lies on a record boundary of `kind`: a switch, so that
+// each remainder is by a constant (millions of references are checked).
+bool OnRecordBoundary(CollisionKind kind, std::uint32_t offset) {
+    switch (kind) {
+    case CollisionKind::Mesh4ds: return offset % Info(CollisionKind::Mesh4ds).recordSize == 0;
+    case CollisionKind::RotationalCube: return offset % Info(CollisionKind::RotationalCube).recordSize == 0;
+    case CollisionKind::Cube: return offset % Info(CollisionKind::Cube).recordSize == 0;
+    case CollisionKind::Sphere: return offset % Info(CollisionKind::Sphere).recordSize == 0;
+    case CollisionKind::Plane: return offset % Info(CollisionKind::Plane).recordSize == 0;
+    case CollisionKind::Cylinder: return offset % Info(CollisionKind::Cylinder).recordSize == 0;
+    }
+    return false;
+}
+
+// Walks the grid again rather than keeping a table of a million cells: the
+// parse has checked every record to lie inside the file.
 void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
     std::array<std::int64_t, kKindCount> sectionSizes{};
     for (const auto& k : kKinds) sectionSizes[Index(k.kind)] = static_cast<std::int64_t>(f.Count(k.kind)) * k.recordSize;
-    for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
-        const std::int64_t first = static_cast<std::int64_t>(f.CellOffsets[k]) + kCellHeaderSize;
-        for (std::int32_t a = 0; a < f.CellReferenceCounts[k]; ++a) {
+    std::array<std::optional<CollisionKind>, 256> kindOfCode{};
+    for (unsigned code = 0; code < 256; ++code) kindOfCode[code] = KindFromCode(static_cast<std::uint8_t>(code));
+    // The parse checked that W x H does not overflow.
+    const std::int32_t cells = f.CellCountX * f.CellCountZ;
+    std::int64_t p = f.GridStart;
+    for (std::int32_t k = 1; k <= cells; ++k) {
+        reader.prefetch(p + 4096);
+        const auto n = static_cast<std::int32_t>(reader.word(p));
+        const std::int64_t first = p + kCellHeaderSize;
+        p += CellRecordSize(n);
+        for (std::int32_t a = 0; a < n; ++a) {
             const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
-            // The walk checked the whole record to lie inside the file: no message is made per reference.
             const CellReference ref = DecodeReference(reader.word(at));
-            const auto kind = KindFromCode(ref.kindCode);
+            const auto kind = kindOfCode[ref.kindCode];
             auto where = [&] {
                 return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
             };
@@ -62,7 +86,7 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
             }
             const KindInfo& info = Info(*kind);
             const std::int64_t sectionSize = sectionSizes[Index(*kind)];
-            if (ref.recordOffset % static_cast<std::uint32_t>(info.recordSize) != 0)
+            if (!OnRecordBoundary(*kind, ref.recordOffset))
                 problems.add(at, [&] {
                     return where() + std::string(info.name) + " record offset " +
                            std::to_string(ref.recordOffset) + " is not on a record boundary (records of " +
@@ -79,10 +103,12 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
     }
 }
 
-void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
+void CheckNameOffsets(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
     const std::int64_t regionStart = kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * f.ObjectCount;
     for (std::int32_t i = 0; i < f.ObjectCount; ++i) {
-        const std::int64_t o = f.NameOffsets[i];
+        // The parse checked the table to lie inside the file.
+        const std::int64_t o =
+            static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
         // The smallest record (the integer, an empty name, the NUL) must fit the region.
         if (o < regionStart || o + kNameRecordPrefix + 1 > f.DataOffset)
             problems.add(kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * i, [&] {
@@ -121,14 +147,14 @@ FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::siz
     Collector problems(report, limit);
     CollisionFile f;
     try {
-        f = ParseCollisionFile(bytes, ParseDepth::Checked);
+        f = ParseCollisionFile(bytes, ParseDepth::Validated);
     } catch (const FormatError& e) {
         problems.add(e.offset(), [&] { return std::string(e.what()); });
         return report;
     }
     const ByteReader reader(bytes);
     // In file order: names, cube records, the grid's references, its end.
-    CheckNameOffsets(f, problems);
+    CheckNameOffsets(f, reader, problems);
     CheckCubes(f, reader, problems);
     CheckReferences(f, reader, problems);
     CheckGridEnd(f, problems);
