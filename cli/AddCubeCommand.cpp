@@ -43,13 +43,15 @@ Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const 
         static_cast<std::int64_t>(layout::kCubeRecordSize) * (after.CubeCount - 1);
     std::vector<std::uint8_t> cube(layout::kCubeRecordSize);
     ReadOnlyFile(after.FilePath).read(cube.data(), cube.size(), cubeAt);
+    // The new record took the old descriptor's place, which moved by the new table entry.
+    const std::int32_t newNameAt = before.DataOffset + layout::kNameOffsetEntrySize;
     const std::string nameHex =
         IntegerHex(layout::kNewNameRecordTag) +
         Hex({reinterpret_cast<const std::uint8_t*>(storedName.data()), storedName.size()}) + "00";
     json["inserted"] = Json::array(
         {Insertion("name offset", layout::kNameOffsetTable + std::int64_t{layout::kNameOffsetEntrySize} * before.ObjectCount,
-                   IntegerHex(after.NameOffsets.back())),
-         Insertion("name record", after.NameOffsets.back(), nameHex), Insertion("cube record", cubeAt, Hex(cube))});
+                   IntegerHex(newNameAt)),
+         Insertion("name record", newNameAt, nameHex), Insertion("cube record", cubeAt, Hex(cube))});
     json["writes"] = Json::array(
         {HeaderWrite("DataOffset", layout::kDataOffsetField, before.DataOffset, after.DataOffset),
          HeaderWrite("ObjectCount", layout::kObjectCountField, before.ObjectCount, after.ObjectCount),
@@ -69,8 +71,14 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     const auto material = IntegerArgument("--material", options.material, 0, layout::kMaterialCount - 1);
     if (options.name.empty()) throw FormatError("--name: the name is empty");
     // The name is written in the page the file's own names are read in.
-    const CollisionFile before = LoadFile(options.file);
-    const CodePageChoice codePage = CodePageForFile(before, request);
+    CollisionFile before;
+    CodePageChoice codePage;
+    ReadFile(options.file, ParseDepth::Whole, [&](CollisionFile& f) {
+        codePage = CodePageForFile(f, request);
+        // Nothing below shows a name of the file, and these read its mapping.
+        f.KeepNameBytes(nullptr);
+        before = std::move(f);
+    });
     std::string name;
     try {
         name = EncodeName(options.name, codePage);
@@ -93,16 +101,9 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     // A name of even length is stored with "1" appended.
     const std::string storedName = input.name.size() % 2 == 0 ? input.name + '1' : input.name;
 
-    const InsertOutcome outcome = InsertCube(before, input);
-
-    // The cells that gained a reference are the cube's footprint.
+    const InsertOutcome outcome = InsertCube(before, input, SystemFileSystem(), {}, NewState::Summary);
     const CollisionFile& after = outcome.file;
-    std::vector<std::int32_t> cells;
-    if (options.json || options.cells)
-        for (std::int32_t k = 1; k < static_cast<std::int32_t>(after.CellReferenceCounts.size()) &&
-                                 k < static_cast<std::int32_t>(before.CellReferenceCounts.size());
-             ++k)
-            if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k]) cells.push_back(k);
+    const std::vector<std::int32_t>& cells = outcome.cells;
     const std::string shownName = DecodeText(storedName, codePage.page);
     if (options.json) {
         Json json = FileJson(options.file);

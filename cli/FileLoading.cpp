@@ -56,7 +56,7 @@ CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
     }
 }
 
-void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(const CollisionFile&)>& use) {
+void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(CollisionFile&)>& use) {
     const std::string path = PathToOpen(argument);
     try {
         ReadCollisionFile(path, depth, use);

@@ -17,7 +17,7 @@ CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::W
 // For a command that reads the file once: runs `use` on the file at `path`
 // parsed to `depth`, its names read in place from the mapping (see
 // ReadCollisionFile). Refuses and fails as LoadFile.
-void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use);
+void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use);
 
 // The path to open for the FILE argument `path`: `path` itself, or for "-" a
 // copy of standard input in memory that can be opened again by its path.

@@ -66,7 +66,7 @@ int InfoOfFile(const std::string& file, bool asJson, const std::string& request,
     // would refuse: it is checked whole, reading the names only when the
     // code page is chosen by them.
     ReadFile(file, request == kAutomaticCodePage ? ParseDepth::ValidatedNames : ParseDepth::Validated,
-             [&](const CollisionFile& f) { PrintInfo(file, f, CodePageForFile(f, request), asJson, out); });
+             [&](CollisionFile& f) { PrintInfo(file, f, CodePageForFile(f, request), asJson, out); });
     return kExitOk;
 }
 

@@ -63,7 +63,7 @@ int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) 
         [&](const std::string& file) {
             // The names are printed straight from the file's mapping.
             ReadFile(file, ParseDepth::ValidatedNames,
-                     [&](const CollisionFile& f) { PrintNames(file, f, options, request, out); });
+                     [&](CollisionFile& f) { PrintNames(file, f, options, request, out); });
             return kExitOk;
         },
         options.nul ? '\0' : '\n');

@@ -72,7 +72,7 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 }
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
-                         const InsertProgress& progress) {
+                         const InsertProgress& progress, NewState state) {
     // The rewrite reads every page once: a stretch of them is brought in
     // ahead of it at a time, and given back behind it.
     MappedFile old(loaded.FilePath, fs);
@@ -84,9 +84,14 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
             WindowingSink window(sink, old, plan.newSize - plan.T);
+            // The new names are kept only for a caller that kept the old ones.
+            if (!loaded.KeptNameBytes() || state == NewState::Summary) {
+                ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, window, progress); });
+                return;
+            }
             NameCapturingSink capture(window, plan);
             ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
-            if (loaded.KeptNameBytes()) names = capture.take();
+            names = capture.take();
         },
         fs);
     // From here the cube is in the file: a failure must not read as a refusal.
@@ -95,7 +100,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp), M};
+        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

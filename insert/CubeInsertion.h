@@ -44,12 +44,20 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded,
 struct InsertOutcome {
     CollisionFile file;             // the new file's state, as a parse of it would give
     std::int32_t footprintCells;    // M
+    std::vector<std::int32_t> cells;  // the footprint's cell numbers, ascending
+};
+
+// How much of the new file's state InsertCube gives back.
+enum class NewState {
+    Whole,    // as deep as `loaded` was parsed
+    Summary,  // header, counts, section starts and GridEnd, for a caller that
+              // reads no name and no cell of the new file
 };
 
 // Inserts the cube into the file that `loaded` describes, reading the file
 // through one mapping and writing the new one as a stream; returns the new
-// file's state, derived from `loaded` and what was written (as deep as
-// `loaded` was parsed) and stamped with the file it now is.
+// file's state, derived from `loaded` and what was written (as `state`
+// says) and stamped with the file it now is.
 // The file is replaced atomically: on any refusal or failure before the
 // replacement it stays byte for byte as it was. Throws FormatError for
 // refused input or layout (`loaded` must hold NameOffsets and the cell
@@ -57,6 +65,7 @@ struct InsertOutcome {
 // file operation fails; a failure after the replacement is a FileError that
 // says the file already holds the cube.
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
-                         FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {});
+                         FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {},
+                         NewState state = NewState::Whole);
 
 } // namespace velkar

@@ -24,7 +24,7 @@ void NameCapturingSink::write(std::span<const std::uint8_t> bytes) {
 }
 
 CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPlan& plan,
-                                 std::shared_ptr<const NameBytes> names, const FileStamp& stamp) {
+                                 std::shared_ptr<const NameBytes> names, const FileStamp& stamp, NewState state) {
     CollisionFile f;
     f.FilePath = loaded.FilePath;
     f.Stamp = stamp;
@@ -57,13 +57,23 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
     }
     f.GridStart = loaded.GridStart + cubeShift;
 
+    const auto& sizes = BuildCellRecordSizeTable();
+    if (state == NewState::Summary) {
+        std::int32_t grown = cubeShift;
+        for (const std::int32_t k : plan.cells) {
+            const auto n = static_cast<std::size_t>(loaded.CellReferenceCounts[static_cast<std::size_t>(k)]);
+            grown += sizes[n + 1] - sizes[n];
+        }
+        f.GridEnd = loaded.GridEnd + grown;
+        return f;
+    }
+
     f.NameOffsets.reserve(loaded.NameOffsets.size() + 1);
     for (std::int32_t offset : loaded.NameOffsets) f.NameOffsets.push_back(offset + kNameOffsetEntrySize);
     f.NameOffsets.push_back(plan.B + kNameOffsetEntrySize);
     if (names) f.KeepNameBytes(std::move(names));
 
     // The cell records move by what was inserted in front of them.
-    const auto& sizes = BuildCellRecordSizeTable();
     const std::size_t entries = loaded.CellOffsets.size();
     f.CellReferenceCounts.resize(entries);
     f.CellOffsets.resize(entries);

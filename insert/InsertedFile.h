@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "insert/CubeInsertion.h"
 #include "insert/InsertionPlan.h"
 #include "model/AtomicReplace.h"
 #include "model/CollisionFile.h"
@@ -27,8 +28,10 @@ private:
 // from `loaded` and the plan without reading the file: names one more and
 // moved by 4, sections moved, counts and cell tables grown. `names` are the
 // new file's name bytes, or null when `loaded` kept none; `stamp` is the new
-// file's. Throws std::bad_alloc when memory runs out.
+// file's. With NewState::Summary, NameOffsets and the cell tables stay
+// empty. Throws std::bad_alloc when memory runs out.
 CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPlan& plan,
-                                 std::shared_ptr<const NameBytes> names, const FileStamp& stamp);
+                                 std::shared_ptr<const NameBytes> names, const FileStamp& stamp,
+                                 NewState state = NewState::Whole);
 
 } // namespace velkar

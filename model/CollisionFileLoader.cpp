@@ -146,7 +146,7 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDe
     return f;
 }
 
-void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use,
+void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
                        FileSystem& fs) {
     MappedFile file(path, fs);
     ReadMapped(file, [&] {

@@ -47,9 +47,11 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = System
 // For a reader that uses the file once: maps the file at `path`, parses it
 // to `depth` with its names read in place rather than copied, and runs `use`
 // on the result while the mapping lasts, under ReadMapped's guard (so `use`
-// must hold nothing whose loss on a shrinking file matters). The result must
-// not outlive `use`. Throws as LoadCollisionFile; what `use` throws passes on.
-void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(const CollisionFile&)>& use,
+// must hold nothing whose loss on a shrinking file matters). `use` may move
+// out what it keeps, once it has dropped the names (KeepNameBytes(nullptr)),
+// which must not outlive it. Throws as LoadCollisionFile; what `use` throws
+// passes on.
+void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
                        FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

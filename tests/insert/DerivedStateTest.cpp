@@ -49,10 +49,21 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
         const test::FileSpec fixture = test::RandomFileSpec(random);
         const std::string path = test::WriteTempFile(test::RandomFileBytes(random, fixture));
         const CubeInput in = test::RandomCube(random, fixture);
-        // The editor's whole state, and a state without the names kept.
+        // The editor's whole state, a state without the names kept, and
+        // klztool's summary, which a parse that keeps no table gives.
         const ParseDepth depth = seed % 3 == 0 ? ParseDepth::Checked : ParseDepth::Whole;
-        const InsertOutcome outcome = InsertCube(LoadCollisionFile(path, SystemFileSystem(), depth), in);
-        ExpectSameState(outcome.file, LoadCollisionFile(path, SystemFileSystem(), depth), "seed " + std::to_string(seed));
+        const NewState state = seed % 3 == 1 ? NewState::Summary : NewState::Whole;
+        const CollisionFile before = LoadCollisionFile(path, SystemFileSystem(), depth);
+        const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(), {}, state);
+        const CollisionFile after = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Whole);
+        ExpectSameState(outcome.file,
+                        LoadCollisionFile(path, SystemFileSystem(),
+                                          state == NewState::Summary ? ParseDepth::Validated : depth),
+                        "seed " + std::to_string(seed));
+        std::vector<std::int32_t> grown;
+        for (std::int32_t k = 1; k <= before.CellCount(); ++k)
+            if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k]) grown.push_back(k);
+        EXPECT_EQ(outcome.cells, grown) << "seed " << seed;
         std::filesystem::remove_all(std::filesystem::path(path).parent_path());
         if (HasFailure()) return;
     }
