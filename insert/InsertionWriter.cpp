@@ -25,6 +25,7 @@ public:
         : sink_(sink), old_(old), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(2 * kChunk)) {}
     // Old bytes [from, to).
     void copy(std::int64_t from, std::int64_t to) {
+        if (from == to) return;
         const auto stretch = old_.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
         if (stretch.size() >= kChunk) {
             flush();
@@ -63,6 +64,31 @@ public:
         }
         std::memcpy(buffer_.get() + used_, data, length);  // used_ < kChunk: it fits in 2 kChunk
         used_ += length;
+        if (used_ >= kChunk) flush();
+    }
+    // The old cell record of `size` bytes at `from`, holding `count`
+    // references, grown by `reference` in front of them (and 4 filler bytes
+    // when `filler`): built in the buffer at once, since a footprint can
+    // span a million cells.
+    void grownCell(std::int64_t from, std::int32_t count, std::int32_t size, std::uint32_t reference, bool filler) {
+        const auto record = old_.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(size));
+        const std::size_t grown = record.size() + kCellReferenceSize + (filler ? 4 : 0);
+        if (grown >= kChunk) {  // more references than any cell holds; kept simple
+            i32(count + 1);
+            copy(from + 4, from + kCellHeaderSize);
+            i32(static_cast<std::int32_t>(reference));
+            copy(from + kCellHeaderSize, from + size);
+            if (filler) byte(kCellFiller, 4);
+            return;
+        }
+        std::uint8_t* to = buffer_.get() + used_;  // used_ < kChunk: it fits in 2 kChunk
+        PutI32(to, count + 1);
+        std::memcpy(to + 4, record.data() + 4, kCellHeaderSize - 4);
+        PutI32(to + kCellHeaderSize, static_cast<std::int32_t>(reference));
+        std::memcpy(to + kCellHeaderSize + kCellReferenceSize, record.data() + kCellHeaderSize,
+                    record.size() - kCellHeaderSize);
+        if (filler) std::memset(to + record.size() + kCellReferenceSize, kCellFiller, 4);
+        used_ += grown;
         if (used_ >= kChunk) flush();
     }
     void flush() {
@@ -129,11 +155,7 @@ void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t
         const std::int32_t n = loaded.CellReferenceCounts[k];
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
         out.copy(from, o);
-        out.i32(n + 1);
-        out.copy(o + 4, o + kCellHeaderSize);
-        out.i32(static_cast<std::int32_t>(plan.reference));
-        out.copy(o + kCellHeaderSize, o + S);
-        if (sizes[static_cast<std::size_t>(n) + 1] - S == 8) out.byte(kCellFiller, 4);
+        out.grownCell(o, n, S, plan.reference, sizes[static_cast<std::size_t>(n) + 1] - S == 8);
         from = o + S;
         if (progress) progress(m + 1, M);
     }
