@@ -14,6 +14,8 @@ namespace {
 
 using namespace layout;
 
+constexpr std::size_t kCellsAhead = 16;
+
 void Require(bool ok, const std::string& what, std::int64_t offset = -1) {
     if (!ok) throw FormatError(what, offset);
 }
@@ -63,7 +65,11 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
     const auto& sizes = BuildCellRecordSizeTable();
     std::int32_t growth = 0;
     std::int32_t previousEnd = loaded.GridStart;
-    for (std::int32_t k : plan.cells) {
+    for (std::size_t m = 0; m < plan.cells.size(); ++m) {
+        const std::int32_t k = plan.cells[m];
+        // The footprint's records lie far apart in memory: ask for those ahead early.
+        if (m + kCellsAhead < plan.cells.size())
+            reader.prefetch(loaded.CellOffsets[static_cast<std::size_t>(plan.cells[m + kCellsAhead])]);
         const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
         const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
         if (n < 0 || n >= kMaxCellReferences)

@@ -1,5 +1,6 @@
 #include "insert/InsertionWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +46,19 @@ public:
         std::uint8_t b[4];
         PutI32(b, v);
         append(b, 4);
+    }
+    // `values`, each plus `add`, as the name table holds them: written in
+    // the buffer a block at a time, since a table holds a million entries.
+    void i32s(std::span<const std::int32_t> values, std::int32_t add) {
+        while (!values.empty()) {
+            const std::size_t room = (2 * kChunk - used_) / 4;
+            const std::size_t count = std::min(room, values.size());
+            std::uint8_t* to = buffer_.get() + used_;
+            for (std::size_t i = 0; i < count; ++i) PutI32(to + 4 * i, values[i] + add);
+            used_ += 4 * count;
+            values = values.subspan(count);
+            if (used_ >= kChunk) flush();
+        }
     }
     void f32(float v) {
         std::uint8_t b[4];
@@ -121,7 +135,7 @@ void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t
     out.i32(plan.newDataOffset);
     out.i32(plan.N + 1);
     out.copy(kObjectCountField + 4, kNameOffsetTable);
-    for (std::int32_t offset : loaded.NameOffsets) out.i32(offset + kNameOffsetEntrySize);
+    out.i32s(loaded.NameOffsets, kNameOffsetEntrySize);
     out.i32(plan.B + kNameOffsetEntrySize);  // the new name record follows the moved ones
     // The moved name records; the last byte before the new record ends the
     // last old name, whatever stood there.
