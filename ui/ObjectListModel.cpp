@@ -24,6 +24,12 @@ int ObjectListModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(names_->size());
 }
 
+QModelIndex ObjectListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || !names_ || static_cast<std::size_t>(row) >= names_->size())
+        return {};
+    return createIndex(row, 0);
+}
+
 QVariant ObjectListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !names_ || !index.isValid() || index.row() >= rowCount()) return {};
     const std::string text = DecodeText(VisibleName((*names_)[static_cast<std::size_t>(index.row())]), codePage_);

@@ -21,6 +21,9 @@ public:
     void setCodePage(const std::string& codePage);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The list view asks for every row's index at each layout: a million of
+    // them, so without the default's round trip through rowCount().
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
