@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "cli/Output.h"
+#include "cli/ShownBytes.h"
+#include "model/CodePage.h"
+#include "model/CodePageChoice.h"
+#include "model/CodePageTable.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
 
@@ -49,6 +54,39 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"OptionOverridesTheLocale", {{"LC_ALL", "ru_RU.UTF-8"}},
                                  {"--codepage", "windows-1252"}, "\xC3\xA4\xC3\xAE\xC3\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// names shows each byte by table: it must be what decoding the name and then
+// escaping its controls gives, for every byte of every page.
+TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {
+    for (const char* page : kCodePages)
+        for (const bool escape : {true, false})
+            for (unsigned b = 1; b < 256; ++b) {
+                const std::string raw(1, static_cast<char>(b));
+                const std::string decoded = DecodeText(raw, page);
+                char out[8] = {};
+                const cli::ShownBytes shown(CodePageTable::For(page), escape);
+                const char* end = shown.Put(out, raw);
+                EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), escape ? cli::EscapeControls(decoded) : decoded)
+                    << page << " byte " << b;
+            }
+}
+
+// Names are written a megabyte at a time: a list much longer than that must
+// come out whole and in order.
+TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names.clear();
+    std::string expected;
+    for (int i = 0; i < 120'000; ++i) {
+        fixture.names.push_back("name\t" + std::to_string(i) + "_\xE4\xEE\xEC_ends_here");
+        expected += "name\\t" + std::to_string(i) + "_\xD0\xB4\xD0\xBE\xD0\xBC_ends_here\n";
+    }
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    const test::ToolResult r = test::RunTool({"names", path, "--codepage", "windows-1251"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(r.out.size(), std::size_t{3} << 20);
+    EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not " << expected.size();
+}
 
 TEST(KlztoolNames, AnUnknownCodePageIsAUsageError) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));

@@ -77,6 +77,38 @@ TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
             EXPECT_EQ(Choose(NamesIn({word}, page), kAutomaticCodePage, "windows-1252").page, page) << word;
 }
 
+// A big file's names are sampled; the few non-ASCII names of a mostly ASCII
+// file must still be found wherever they stand, and a sample must decide as
+// all the names would.
+TEST(ChooseCodePage, ManyNamesDecideAsAllOfThemWould) {
+    const std::string cyrillic = NamesIn({"стена"}, "windows-1251")[0];
+    const std::string czech = NamesIn({"stěna"}, "windows-1250")[0];
+    struct Case {
+        const char* what;
+        std::size_t count;
+        std::vector<std::pair<std::size_t, std::string>> every;  // every nth name is this one
+        const char* page;
+        CodePageSource source;
+    };
+    const Case cases[] = {
+        {"ASCII only", 100'000, {}, "windows-1252", CodePageSource::AsciiLocale},
+        {"one Cyrillic name between samples", 100'000, {{99'999, cyrillic}}, "windows-1251",
+         CodePageSource::CyrillicNames},
+        {"a few Czech names", 100'000, {{20'011, czech}}, "windows-1252", CodePageSource::LatinLocale},
+        {"Cyrillic names throughout", 100'000, {{3, cyrillic}}, "windows-1251", CodePageSource::CyrillicNames},
+        {"more Czech than Cyrillic", 100'000, {{1, czech}, {19, cyrillic}}, "windows-1252",
+         CodePageSource::LatinLocale},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names(c.count, "wall_01");
+        for (const auto& [nth, name] : c.every)
+            for (std::size_t i = nth; i < c.count; i += nth + 1) names[i] = name;
+        const CodePageChoice choice = Choose(names, kAutomaticCodePage, "windows-1252");
+        EXPECT_EQ(choice.page, c.page) << c.what;
+        EXPECT_EQ(choice.source, c.source) << c.what;
+    }
+}
+
 TEST(ChooseCodePage, APageAskedForByNameIsTaken) {
     const auto cyrillic = NamesIn({"стена"}, "windows-1251");
     const CodePageChoice choice = Choose(cyrillic, "windows-1250", "windows-1252");

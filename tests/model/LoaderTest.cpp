@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
@@ -105,6 +107,18 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     PutI32(bytes.data() + 36 + 24, 0x10000);
     PutI32(bytes.data() + 36 + 28, 0x10000);
     EXPECT_THROW(ParseCollisionFile(bytes), FormatError);
+}
+
+// The name ends at the window's first NUL, wherever it stands; a window
+// without one is the name whole. High bytes and bytes after the NUL do not count.
+TEST(VisibleName, EndsAtTheFirstNulOfTheWindow) {
+    for (int nul = 0; nul <= layout::kNameWindow; ++nul) {
+        std::array<std::uint8_t, layout::kNameWindow> window{};
+        for (int i = 0; i < layout::kNameWindow; ++i) window[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x80 + i);
+        if (nul < layout::kNameWindow) window[static_cast<std::size_t>(nul)] = 0;
+        if (nul + 5 < layout::kNameWindow) window[static_cast<std::size_t>(nul + 5)] = 0;
+        EXPECT_EQ(VisibleName(ObjectName(window)).size(), static_cast<std::size_t>(nul)) << nul;
+    }
 }
 
 TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
