@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,12 @@ using Clock = std::chrono::steady_clock;
 const sample::SampleShape kLevel{500, 500, 200'000, 1};
 const std::string kWork = "/tmp/velkar-bench-create-cube.klz";
 const std::string kDdTarget = "/tmp/velkar-bench-create-cube-dd.klz";
+
+void SyncToDisk(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) std::abort();
+    close(fd);
+}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -50,6 +59,9 @@ void BM_CreateCubeOverTheWholeGrid(benchmark::State& state) {
     std::vector<double> ratios, dd;
     for (auto _ : state) {
         std::filesystem::copy_file(bench::SamplePath(kLevel), kWork, std::filesystem::copy_options::overwrite_existing);
+        // A user's file is on disk, not a copy still being written back that
+        // would compete with the command's own sync (bench/compare syncs too).
+        SyncToDisk(kWork);
         window.openFileFromDialog();
         window.showCubePanel();
         // The clip area runs from -5000 to 5000: a box from -4999.5 to 4999.5 covers every cell.

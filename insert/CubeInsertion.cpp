@@ -75,7 +75,8 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
                          const InsertProgress& progress, NewState state) {
     // The rewrite reads every page once: a stretch of them is brought in
     // ahead of it at a time, and given back behind it.
-    MappedFile old(loaded.FilePath, fs);
+    auto mapped = std::make_unique<MappedFile>(loaded.FilePath, fs);
+    MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
     ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input); });
@@ -95,12 +96,11 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         },
         fs);
     // From here the cube is in the file: a failure must not read as a refusal.
-    old.Release();
     const auto M = static_cast<std::int32_t>(plan.cells.size());
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells};
+        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells, std::move(mapped)};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "model/CollisionFile.h"
+#include "model/MappedFile.h"
 #include "model/FileSystem.h"
 
 namespace velkar {
@@ -45,6 +47,11 @@ struct InsertOutcome {
     CollisionFile file;             // the new file's state, as a parse of it would give
     std::int32_t footprintCells;    // M
     std::vector<std::int32_t> cells;  // the footprint's cell numbers, ascending
+    // The mapping of the file that was replaced. Letting go of it frees that
+    // file's pages and blocks, which takes a while for a big file: a caller
+    // with a user waiting can let go of it after showing the result, or on
+    // another thread.
+    std::unique_ptr<MappedFile> replaced;
 };
 
 // How much of the new file's state InsertCube gives back.

@@ -2,10 +2,12 @@
 // cube into the open file.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QThreadPool>
 
 #include "insert/CubeInsertion.h"
 #include "model/CodePageChoice.h"
@@ -129,6 +131,10 @@ void MainWindow::insertCube() {
     const std::int32_t full = std::max(outcome.footprintCells, 1);
     progress->setRange(0, full);
     progress->setValue(full);
+    // The replaced file is freed on another thread: for a big file that
+    // takes as long as a good part of the insertion.
+    QThreadPool::globalInstance()->start(
+        [replaced = std::shared_ptr<MappedFile>(std::move(outcome.replaced))]() mutable { replaced.reset(); });
     takeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
     resetFindPanel();
     if (outcome.footprintCells == 0)
