@@ -10,7 +10,7 @@ namespace velkar::cli {
 namespace {
 
 int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
-    const MappedFile mapped(PathToOpen(file), SystemFileSystem(), MappedFile::Pages::AllAtOnce);
+    const MappedFile mapped(PathToOpen(file), SystemFileSystem(), MappedFile::Pages::OnTouch);
     FileCheckReport report;
     ReadMapped(mapped, [&] { report = CheckCollisionFile(mapped.bytes()); });
     const std::int64_t unlisted = report.problemCount - static_cast<std::int64_t>(report.problems.size());
