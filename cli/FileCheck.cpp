@@ -1,6 +1,8 @@
 #include "cli/FileCheck.h"
 
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -44,27 +46,49 @@ void CheckGridEnd(const CollisionFile& f, Collector& problems) {
         });
 }
 
-// Whether `offset` lies on a record boundary of `kind`: a switch, so that
-// each remainder is by a constant (millions of references are checked).
-bool OnRecordBoundary(CollisionKind kind, std::uint32_t offset) {
-    switch (kind) {
-    case CollisionKind::Mesh4ds: return offset % Info(CollisionKind::Mesh4ds).recordSize == 0;
-    case CollisionKind::RotationalCube: return offset % Info(CollisionKind::RotationalCube).recordSize == 0;
-    case CollisionKind::Cube: return offset % Info(CollisionKind::Cube).recordSize == 0;
-    case CollisionKind::Sphere: return offset % Info(CollisionKind::Sphere).recordSize == 0;
-    case CollisionKind::Plane: return offset % Info(CollisionKind::Plane).recordSize == 0;
-    case CollisionKind::Cylinder: return offset % Info(CollisionKind::Cylinder).recordSize == 0;
+// What a reference's kind code says, looked up once per reference (a level
+// holds millions): the kind, its section's size, and the record size as a
+// power of two times an odd factor, so that the boundary test multiplies by
+// the factor's inverse instead of dividing.
+struct CodeRule {
+    std::optional<CollisionKind> kind;
+    std::int64_t sectionSize = 0;
+    std::uint32_t lowBits = 0;  // 2^shift - 1
+    int shift = 0;
+    std::uint32_t inverse = 0;  // odd factor's inverse modulo 2^32
+    std::uint32_t limit = 0;    // largest multiple's image: UINT32_MAX / odd factor
+
+    // Whether `offset` is a multiple of the record size.
+    bool onBoundary(std::uint32_t offset) const {
+        return (offset & lowBits) == 0 && (offset >> shift) * inverse <= limit;
     }
-    return false;
+};
+
+std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
+    std::array<CodeRule, 256> rules{};
+    for (unsigned code = 0; code < 256; ++code) {
+        CodeRule& rule = rules[code];
+        rule.kind = KindFromCode(static_cast<std::uint8_t>(code));
+        if (!rule.kind) continue;
+        auto size = static_cast<std::uint32_t>(Info(*rule.kind).recordSize);
+        rule.sectionSize = static_cast<std::int64_t>(f.Count(*rule.kind)) * size;
+        while (size % 2 == 0) {
+            size /= 2;
+            ++rule.shift;
+        }
+        rule.lowBits = (std::uint32_t{1} << rule.shift) - 1;
+        std::uint32_t inverse = size;  // Newton's steps double the correct low bits: 3, 6, 12, 24, 48
+        for (int step = 0; step < 4; ++step) inverse *= 2 - size * inverse;
+        rule.inverse = inverse;
+        rule.limit = UINT32_MAX / size;
+    }
+    return rules;
 }
 
 // Walks the grid again rather than keeping a table of a million cells: the
 // parse has checked every record to lie inside the file.
 void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
-    std::array<std::int64_t, kKindCount> sectionSizes{};
-    for (const auto& k : kKinds) sectionSizes[Index(k.kind)] = static_cast<std::int64_t>(f.Count(k.kind)) * k.recordSize;
-    std::array<std::optional<CollisionKind>, 256> kindOfCode{};
-    for (unsigned code = 0; code < 256; ++code) kindOfCode[code] = KindFromCode(static_cast<std::uint8_t>(code));
+    const std::array<CodeRule, 256> rules = MakeCodeRules(f);
     // The parse checked that W x H does not overflow.
     const std::int32_t cells = f.CellCountX * f.CellCountZ;
     std::int64_t p = f.GridStart;
@@ -76,27 +100,28 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
         for (std::int32_t a = 0; a < n; ++a) {
             const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
             const CellReference ref = DecodeReference(reader.word(at));
-            const auto kind = kindOfCode[ref.kindCode];
+            const CodeRule& rule = rules[ref.kindCode];
+            const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
+            if (inside && rule.onBoundary(ref.recordOffset)) continue;
             auto where = [&] {
                 return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
             };
-            if (!kind) {
+            if (!rule.kind) {
                 problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
                 continue;
             }
-            const KindInfo& info = Info(*kind);
-            const std::int64_t sectionSize = sectionSizes[Index(*kind)];
-            if (!OnRecordBoundary(*kind, ref.recordOffset))
+            const KindInfo& info = Info(*rule.kind);
+            if (!rule.onBoundary(ref.recordOffset))
                 problems.add(at, [&] {
                     return where() + std::string(info.name) + " record offset " +
                            std::to_string(ref.recordOffset) + " is not on a record boundary (records of " +
                            std::to_string(info.recordSize) + " bytes)";
                 });
-            if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > sectionSize)
+            if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
                 problems.add(at, [&] {
                     return where() + std::string(info.name) + " record offset " +
                            std::to_string(ref.recordOffset) + " lies outside the section of " +
-                           std::to_string(f.Count(*kind)) + " records (" + std::to_string(sectionSize) +
+                           std::to_string(f.Count(*rule.kind)) + " records (" + std::to_string(rule.sectionSize) +
                            " bytes)";
                 });
         }

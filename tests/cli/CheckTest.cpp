@@ -4,6 +4,7 @@
 
 #include "cli/FileCheck.h"
 #include "model/ByteReader.h"
+#include "model/Layout.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
 
@@ -99,6 +100,37 @@ TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {
     const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
     EXPECT_EQ(report.problemCount, 1);
     ASSERT_EQ(report.problems.size(), 1u);
+}
+
+// References of every kind code at every offset up to past the section's end:
+// each one off a record boundary or outside its section, or of an unknown
+// code, must be counted, as plain division and comparison count them.
+TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.counts = {3, 2, 3, 1, 2, 0};  // by CollisionKind
+    fixture.names = {"abc", "def", "ghi"};
+    std::int64_t expected = 0;
+    std::vector<std::uint32_t> references;
+    for (unsigned code : {0x00u, 0x80u, 0x81u, 0x82u, 0x83u, 0x84u, 0x85u, 0x7Fu}) {
+        const auto kind = layout::KindFromCode(static_cast<std::uint8_t>(code));
+        const std::uint32_t size = kind ? static_cast<std::uint32_t>(layout::Info(*kind).recordSize) : 24;
+        const std::int64_t section = kind ? std::int64_t{fixture.counts[layout::Index(*kind)]} * size : 0;
+        for (std::uint32_t offset = 0; offset <= 4 * size + 3; ++offset) {
+            references.push_back(layout::EncodeReference(offset, static_cast<std::uint8_t>(code)));
+            if (!kind) ++expected;
+            else expected += (offset % size != 0) + (offset + size > section);
+        }
+    }
+    // Offsets near the 24-bit limit, for the multiply that replaces the division.
+    for (std::uint32_t offset : {0xFFFFFFu, 0xFFFFF8u, 0xFFFFE0u, 0x800000u})
+        for (unsigned code : {0x00u, 0x80u, 0x83u}) {
+            references.push_back(layout::EncodeReference(offset, static_cast<std::uint8_t>(code)));
+            const auto size = static_cast<std::uint32_t>(layout::Info(*layout::KindFromCode(static_cast<std::uint8_t>(code))).recordSize);
+            expected += (offset % size != 0) + 1;
+        }
+    fixture.cells = {references, {}, {}, {}};
+    const cli::FileCheckReport report = cli::CheckCollisionFile(test::BuildFile(fixture), 0);
+    EXPECT_EQ(report.problemCount, expected);
 }
 
 TEST(KlztoolCheck, AFileThatCannotBeReadIsExit1WithAMessage) {
