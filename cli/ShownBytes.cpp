@@ -18,12 +18,37 @@ ShownBytes::ShownBytes(const CodePageTable& page, bool escape) {
         if (shown.size() > kMaxPerByte) throw std::logic_error("a byte's text is longer than expected");
         std::memcpy(text_[byte].data(), shown.data(), shown.size());
         length_[byte] = static_cast<std::uint8_t>(shown.size());
+        const char self = static_cast<char>(byte);
+        if (byte >= 0x20 && byte < 0x7F && shown != std::string_view(&self, 1)) plainAscii_ = false;
     }
 }
 
+namespace {
+
+// Whether the eight bytes of `word` are all printable ASCII (0x20 ... 0x7E),
+// which every page shows as themselves.
+bool AllPrintableAscii(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const std::uint64_t below = (word - 0x20 * kOnes) & ~word;         // a byte below 0x20
+    const std::uint64_t rubout = word ^ (0x7F * kOnes);
+    const std::uint64_t del = (rubout - kOnes) & ~rubout;             // a byte of 0x7F
+    return ((word | below | del) & kHighs) == 0;
+}
+
+} // namespace
+
 char* ShownBytes::Put(char* to, std::string_view raw) const {
-    for (const char c : raw) {
-        const auto byte = static_cast<std::uint8_t>(c);
+    std::size_t i = 0;
+    // Most names are mostly plain ASCII: eight such bytes go as they are.
+    if (plainAscii_)
+        for (std::uint64_t word; i + 8 <= raw.size(); i += 8) {
+            std::memcpy(&word, raw.data() + i, 8);
+            if (!AllPrintableAscii(word)) break;
+            std::memcpy(to, &word, 8);
+            to += 8;
+        }
+    for (; i < raw.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(raw[i]);
         std::memcpy(to, text_[byte].data(), kMaxPerByte);
         to += length_[byte];
     }

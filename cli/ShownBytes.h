@@ -26,6 +26,7 @@ public:
 private:
     std::array<std::array<char, kMaxPerByte>, 256> text_{};
     std::array<std::uint8_t, 256> length_{};
+    bool plainAscii_ = true;  // printable ASCII shows as itself, as in every page so far
 };
 
 } // namespace velkar::cli

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
 #include "model/CodePage.h"
@@ -69,6 +71,26 @@ TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {
                 EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), escape ? cli::EscapeControls(decoded) : decoded)
                     << page << " byte " << b;
             }
+}
+
+// Runs of plain ASCII go eight bytes at a time: names that mix them with
+// every other kind of byte, at every length of the window, must show alike.
+TEST(ShownBytes, NamesOfMixedBytesShowAsTheirDecodedTextEscaped) {
+    std::mt19937 random(7);
+    for (const char* page : kCodePages) {
+        const cli::ShownBytes shown(CodePageTable::For(page), true);
+        for (int round = 0; round < 3000; ++round) {
+            std::string raw(random() % 31, 'a');
+            for (char& c : raw) {
+                const unsigned pick = random() % 10;
+                c = static_cast<char>(pick < 7 ? 0x20 + random() % 0x5F : pick < 9 ? 1 + random() % 255 : 0x7F);
+            }
+            char out[31 * cli::ShownBytes::kMaxPerByte + cli::ShownBytes::kMaxPerByte];
+            const char* end = shown.Put(out, raw);
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), cli::EscapeControls(DecodeText(raw, page)))
+                << page << " round " << round;
+        }
+    }
 }
 
 // Names are written a megabyte at a time: a list much longer than that must
