@@ -30,12 +30,10 @@ enum class KeepNames { No, Copy, InPlace };
 
 // Reads the name table into f.NameOffsets and checks that every 30-byte
 // window lies inside the file; keeps the bytes the windows cover, from the
-// first window's start to the last one's end, as a copy or in place. With
-// `validateOnly` and no names to keep, NameOffsets stay empty.
-void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool validateOnly) {
+// first window's start to the last one's end, as a copy or in place. Without
+// `store`, NameOffsets stay empty, and names kept in place read the table in place.
+void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool store) {
     const std::int32_t N = f.ObjectCount;
-    // A check that keeps nothing needs no table of a million offsets either.
-    const bool store = keep != KeepNames::No || !validateOnly;
     if (store) f.NameOffsets.resize(static_cast<std::size_t>(N));
     std::int64_t first = reader.size(), last = 0;
     for (std::int32_t i = 0; i < N; ++i) {
@@ -60,6 +58,10 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
         const auto covered = reader.bytes(first, last - first, "the names");
         if (keep == KeepNames::InPlace) kept->inPlace = covered;
         else kept->bytes.assign(covered.begin(), covered.end());
+    }
+    if (!store) {
+        kept->table = reader.bytes(kNameOffsetTable, std::int64_t{kNameOffsetEntrySize} * N, "the name table").data();
+        kept->entries = static_cast<std::size_t>(N);
     }
     f.KeepNameBytes(std::move(kept));
 }
@@ -126,8 +128,10 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
                    "the name table (" + std::to_string(N) + " entries)");
     if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
         const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
-        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy,
-                  depth == ParseDepth::Validated);
+        // A reader that only checks, or only shows names in place, needs no
+        // copy of a table of a million offsets.
+        const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
+        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy, store);
     }
     if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
         LoadCellGrid(reader, f, passed, depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames);

@@ -22,7 +22,8 @@ enum class ParseDepth {
     // refuses but show neither cells nor (for Validated) names:
     Validated,       // every name window checked and the grid walked, keeping neither
                      // NameOffsets nor the cell tables
-    ValidatedNames,  // Validated, and NameOffsets and ObjectNames kept
+    ValidatedNames,  // Validated, and NameOffsets and ObjectNames kept; read in place,
+                     // the names read the file's own table and NameOffsets stay empty
 };
 
 // Reads `bytes` as a collision file, to `depth`, into a whole new

@@ -23,6 +23,10 @@ struct NameBytes {
     std::int64_t base = 0;
     std::span<const std::uint8_t> inPlace;
     std::span<const std::uint8_t> all() const { return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes); }
+    // When set, the file's own name table of `entries` little-endian
+    // offsets, read instead of NameOffsets (which then stay empty).
+    const std::uint8_t* table = nullptr;
+    std::size_t entries = 0;
 };
 
 // The windows of the names, in name-table order; empty when a parse kept no names.
@@ -51,11 +55,11 @@ public:
         std::size_t i_ = 0;
     };
 
-    std::size_t size() const { return bytes_ ? offsets_->size() : 0; }
+    std::size_t size() const { return bytes_ ? (bytes_->table ? bytes_->entries : offsets_->size()) : 0; }
     bool empty() const { return size() == 0; }
     // Window i; i must be below size().
     ObjectName operator[](std::size_t i) const {
-        const std::int64_t at = std::int64_t{(*offsets_)[i]} + layout::kNameRecordPrefix - bytes_->base;
+        const std::int64_t at = std::int64_t{offset(i)} + layout::kNameRecordPrefix - bytes_->base;
         return ObjectName(bytes_->all().data() + at, layout::kNameWindow);
     }
     ObjectName back() const { return (*this)[size() - 1]; }
@@ -67,6 +71,12 @@ public:
 
 private:
     friend struct NameTable;
+    std::int32_t offset(std::size_t i) const {
+        if (!bytes_->table) return (*offsets_)[i];
+        const std::uint8_t* e = bytes_->table + layout::kNameOffsetEntrySize * i;
+        return static_cast<std::int32_t>(std::uint32_t{e[0]} | std::uint32_t{e[1]} << 8 | std::uint32_t{e[2]} << 16 |
+                                         std::uint32_t{e[3]} << 24);
+    }
     const std::vector<std::int32_t>* offsets_ = nullptr;
     std::shared_ptr<const NameBytes> bytes_;
 };

@@ -148,6 +148,31 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     }
 }
 
+// A reader that uses the file once sees the names in place, from the file's
+// own table at ValidatedNames, and keeps what it moves out once the names go.
+TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"abc", "a name of well over thirty bytes", "", "abc"};
+    const std::vector<std::uint8_t> bytes = test::BuildFile(fixture);
+    const std::string path = test::WriteTempFile(bytes);
+    const CollisionFile whole = ParseCollisionFile(bytes);
+    for (const ParseDepth depth : {ParseDepth::Whole, ParseDepth::ValidatedNames}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        CollisionFile kept;
+        ReadCollisionFile(path, depth, [&](CollisionFile& f) {
+            ASSERT_EQ(f.ObjectNames.size(), whole.ObjectNames.size());
+            for (std::size_t i = 0; i < f.ObjectNames.size(); ++i)
+                EXPECT_EQ(VisibleName(f.ObjectNames[i]), VisibleName(whole.ObjectNames[i])) << i;
+            EXPECT_EQ(f.NameOffsets, depth == ParseDepth::Whole ? whole.NameOffsets : std::vector<std::int32_t>{});
+            f.KeepNameBytes(nullptr);
+            kept = std::move(f);
+        });
+        EXPECT_EQ(kept.GridEnd, whole.GridEnd);
+        EXPECT_EQ(kept.CellOffsets, depth == ParseDepth::Whole ? whole.CellOffsets : std::vector<std::int32_t>{});
+        EXPECT_TRUE(kept.ObjectNames.empty());
+    }
+}
+
 TEST(Loader, EmptyGridAndNoObjects) {
     test::FileSpec fixture;
     fixture.cellsX = 0;
