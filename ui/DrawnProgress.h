@@ -24,12 +24,18 @@ private:
         bool operator==(const Drawn&) const = default;
     };
     Drawn drawnAt(std::int32_t value) const;
+    // The smallest value above `value` that draws differently from `shown_`.
+    std::int64_t nextChangeAfter(std::int32_t value) const;
 
     QProgressBar* bar_;
     std::int32_t maximum_;
     std::int64_t length_;   // the bar's length along its direction, in pixels
     bool percentShown_;
     Drawn shown_;
+    // Values from the last one passed on up to below this draw as shown_:
+    // an insertion over a million cells then costs a compare per cell.
+    std::int32_t last_ = 0;
+    std::int64_t next_ = 0;
 };
 
 } // namespace velkar::ui
