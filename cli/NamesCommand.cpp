@@ -37,14 +37,14 @@ void PrintNames(const std::string& file, const CollisionFile& f, const NamesOpti
     // One buffer, written out a megabyte at a time: room for the longest
     // name as shown, its separator, and what Put may write beyond its end.
     constexpr std::size_t kChunk = 1 << 20;
-    constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kMaxPerByte;
+    constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
     std::vector<char> buffer(kChunk + kRoom);
     char* at = buffer.data();
     const ObjectNameList& names = f.ObjectNames;
     constexpr std::size_t kAhead = 16;  // names asked for early: they lie far apart in memory
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
-        at = shown.Put(at, VisibleName(names[i]));
+        at = shown.PutName(at, names[i]);
         *at++ = separator;
         if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
             out.write(buffer.data(), at - buffer.data());

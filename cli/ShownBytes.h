@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/CodePageTable.h"
+#include "model/ObjectNameList.h"
 
 namespace velkar::cli {
 
@@ -22,6 +23,12 @@ public:
     // text takes at most kMaxPerByte × raw.size() bytes, but up to
     // kMaxPerByte − 1 more bytes after it may be overwritten.
     char* Put(char* to, std::string_view raw) const;
+
+    // Writes the name in `window` (see VisibleName) as shown to `to` and
+    // returns the end of what it wrote; it may overwrite up to kNameSlack
+    // bytes after that end. A name of plain ASCII, as most are, goes whole.
+    char* PutName(char* to, ObjectName window) const;
+    static constexpr std::size_t kNameSlack = layout::kNameWindow;
 
 private:
     std::array<std::array<char, kMaxPerByte>, 256> text_{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "cli/Output.h"
@@ -91,6 +92,31 @@ TEST(ShownBytes, NamesOfMixedBytesShowAsTheirDecodedTextEscaped) {
                 << page << " round " << round;
         }
     }
+}
+
+// A whole name window: plain ASCII names go in one piece, the others byte by
+// byte; either way the name ends at the window's first NUL.
+TEST(ShownBytes, AWindowShowsItsNameUpToTheFirstNul) {
+    std::mt19937 random(11);
+    for (const char* page : kCodePages)
+        for (const bool escape : {true, false}) {
+            const cli::ShownBytes shown(CodePageTable::For(page), escape);
+            for (int round = 0; round < 3000; ++round) {
+                std::array<std::uint8_t, layout::kNameWindow> window{};
+                const bool plain = round % 2 == 0;
+                for (auto& b : window)
+                    b = static_cast<std::uint8_t>(plain || random() % 8 ? 0x20 + random() % 0x5F : 1 + random() % 255);
+                const std::size_t nul = random() % (layout::kNameWindow + 6);
+                if (nul < window.size()) window[nul] = 0;
+                const std::string_view name = VisibleName(ObjectName(window));
+                const std::string decoded = DecodeText(name, page);
+                char out[layout::kNameWindow * cli::ShownBytes::kMaxPerByte + cli::ShownBytes::kNameSlack];
+                const char* end = shown.PutName(out, ObjectName(window));
+                ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
+                          escape ? cli::EscapeControls(decoded) : decoded)
+                    << page << " round " << round;
+            }
+        }
 }
 
 // Names are written a megabyte at a time: a list much longer than that must
