@@ -55,5 +55,27 @@ TEST(MappedFile, AFileThatShrinksWhileItIsReadGivesAFileErrorNotACrash) {
     std::filesystem::remove_all(std::filesystem::path(other).parent_path());
 }
 
+// Names read in place are read under the mapping's guard: a file cut short
+// while a reader still shows them is an error, not a crash.
+TEST(MappedFile, NamesReadInPlaceFromAFileCutShortGiveAFileError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer takes SIGBUS for itself";
+#endif
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names.assign(5000, "a name long enough to fill pages");
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    std::size_t shown = 0;
+    try {
+        ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f) {
+            ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+            for (const ObjectName& name : f.ObjectNames) shown += VisibleName(name).size();
+        });
+        FAIL() << "names of a vanished file were read";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("became shorter while it was being read"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
 } // namespace
 } // namespace velkar
