@@ -1,9 +1,5 @@
 #include "cli/ShownBytes.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -61,33 +57,14 @@ char* ShownBytes::Put(char* to, std::string_view raw) const {
 }
 
 char* ShownBytes::PutName(char* to, ObjectName window) const {
-#ifdef __SSE2__
-    // The window in two overlapping halves, as VisibleName reads it: where
-    // its first NUL is, and whether every byte before it is printable ASCII.
-    static_assert(layout::kNameWindow > 16 && layout::kNameWindow <= 32);
-    constexpr int kTail = layout::kNameWindow - 16;
-    const auto* data = reinterpret_cast<const char*>(window.data());
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + kTail));
-    const auto mask = [](__m128i lanes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)); };
-    // Signed, bytes above 0x7F are below 0x20 too.
-    const auto printable = [](__m128i bytes) {
-        return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
-    };
-    const __m128i zero = _mm_setzero_si128();
-    const std::uint32_t nuls = mask(_mm_cmpeq_epi8(head, zero)) | mask(_mm_cmpeq_epi8(tail, zero)) << kTail;
-    const std::uint32_t plain = mask(printable(head)) | mask(printable(tail)) << kTail;
-    const int length = nuls ? std::countr_zero(nuls) : layout::kNameWindow;
+    const NameWindowBits bits = ScanNameWindow(window);
+    const int length = bits.nuls ? std::countr_zero(bits.nuls) : layout::kNameWindow;
     const std::uint32_t name = (std::uint32_t{1} << length) - 1;
-    if (plainAscii_ && (plain & name) == name) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kTail), tail);
+    if (plainAscii_ && (bits.printable & name) == name) {
+        std::memcpy(to, window.data(), window.size());
         return to + length;
     }
-    return Put(to, {data, static_cast<std::size_t>(length)});
-#else
-    return Put(to, VisibleName(window));
-#endif
+    return Put(to, {reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(length)});
 }
 
 } // namespace velkar::cli

@@ -11,6 +11,10 @@
 
 #include "model/Layout.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velkar {
 
 // The fixed window of 30 bytes the loader reads from a name record's offset 4.
@@ -120,5 +124,39 @@ private:
 
 // The name as the object list shows it: the window cut at its first NUL.
 std::string_view VisibleName(ObjectName name);
+
+// What each byte of a window is, bit i for byte i: NUL, or printable ASCII
+// (0x20 ... 0x7E), which every code page shows as itself.
+struct NameWindowBits {
+    std::uint32_t nuls = 0, printable = 0;
+};
+// The bits of `name`'s window, from two 16-byte compares where the machine
+// has them; inline, since a million names are read per open.
+inline NameWindowBits ScanNameWindow(ObjectName name) {
+    const auto* data = reinterpret_cast<const char*>(name.data());
+    NameWindowBits bits;
+#ifdef __SSE2__
+    // The window in two overlapping halves; signed, bytes above 0x7F are
+    // below 0x20 too.
+    static_assert(layout::kNameWindow > 16 && layout::kNameWindow <= 32);
+    constexpr int kTail = layout::kNameWindow - 16;
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + kTail));
+    const auto mask = [](__m128i lanes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)); };
+    const auto printable = [](__m128i bytes) {
+        return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    bits.nuls = mask(_mm_cmpeq_epi8(head, zero)) | mask(_mm_cmpeq_epi8(tail, zero)) << kTail;
+    bits.printable = mask(printable(head)) | mask(printable(tail)) << kTail;
+#else
+    for (int i = 0; i < layout::kNameWindow; ++i) {
+        const auto b = static_cast<std::uint8_t>(data[i]);
+        bits.nuls |= std::uint32_t{b == 0} << i;
+        bits.printable |= std::uint32_t{b >= 0x20 && b < 0x7F} << i;
+    }
+#endif
+    return bits;
+}
 
 } // namespace velkar
