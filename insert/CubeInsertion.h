@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/CollisionFile.h"
-#include "model/MappedFile.h"
 #include "model/FileSystem.h"
+#include "model/MappedFile.h"
 
 namespace velkar {
 

@@ -56,17 +56,8 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
         f.SectionStarts[Index(kind)] = loaded.SectionStart(kind) + (beforeCubeEnd ? nameShift : cubeShift);
     }
     f.GridStart = loaded.GridStart + cubeShift;
-
-    const auto& sizes = BuildCellRecordSizeTable();
-    if (state == NewState::Summary) {
-        std::int32_t grown = cubeShift;
-        for (const std::int32_t k : plan.cells) {
-            const auto n = static_cast<std::size_t>(loaded.CellReferenceCounts[static_cast<std::size_t>(k)]);
-            grown += sizes[n + 1] - sizes[n];
-        }
-        f.GridEnd = loaded.GridEnd + grown;
-        return f;
-    }
+    f.GridEnd = loaded.GridEnd + cubeShift + plan.gridGrowth;
+    if (state == NewState::Summary) return f;
 
     f.NameOffsets.reserve(loaded.NameOffsets.size() + 1);
     for (std::int32_t offset : loaded.NameOffsets) f.NameOffsets.push_back(offset + kNameOffsetEntrySize);
@@ -74,6 +65,7 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
     if (names) f.KeepNameBytes(std::move(names));
 
     // The cell records move by what was inserted in front of them.
+    const auto& sizes = BuildCellRecordSizeTable();
     const std::size_t entries = loaded.CellOffsets.size();
     f.CellReferenceCounts.resize(entries);
     f.CellOffsets.resize(entries);
@@ -91,7 +83,6 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
         f.CellReferenceCounts[k] = n;
         f.CellRecordSizes[k] = sizes[static_cast<std::size_t>(n)];
     }
-    f.GridEnd = loaded.GridEnd + shift;
     return f;
 }
 

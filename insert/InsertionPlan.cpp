@@ -114,7 +114,7 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
                 loaded.SectionStart(CollisionKind::Cube));
         plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
     }
-    const std::int32_t growth = CheckFootprint(loaded, old, plan);
+    plan.gridGrowth = CheckFootprint(loaded, old, plan);
 
     // The new name table entry and name record go in front of the descriptor
     // (9 + L bytes), the cube record in front of the RotationalCube section (41 + L).
@@ -122,7 +122,8 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     const std::int32_t beforeDescriptor = CheckedAdd(kNameOffsetEntrySize, nameRecord, "the size of the new name");
     plan.newDataOffset = CheckedAdd(plan.B, beforeDescriptor, "the new DataOffset");
     const std::int32_t added = CheckedAdd(beforeDescriptor, kCubeRecordSize, "the size of the new name and cube");
-    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), growth, "the new file's size");
+    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), plan.gridGrowth,
+                               "the new file's size");
     CheckedAdd(plan.N, 1, "the new ObjectCount");
     CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
     // Every name moves by 4; the new one goes at B + 4.

@@ -24,6 +24,7 @@ struct InsertionPlan {
     std::int32_t P = 0;               // the end of the Cube section
     std::int32_t T = 0;               // the file's size
     std::int32_t newDataOffset = 0, newSize = 0;
+    std::int32_t gridGrowth = 0;      // what the footprint's cell records grow by, in bytes
     // Where the names' 30-byte windows lie in the new file: from the first
     // window's start to the last one's end.
     std::int64_t newNamesFrom = 0, newNamesTo = 0;
