@@ -33,6 +33,18 @@ std::string CopyStandardInput() {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Runs `read` on the path to open for `argument`; a refusal of the contents
+// is passed on with the file's name in front of its message.
+template <typename Read>
+auto NamingRefusals(const std::string& argument, Read read) {
+    const std::string path = PathToOpen(argument);
+    try {
+        return read(path);
+    } catch (const FormatError& e) {
+        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
+    }
+}
+
 } // namespace
 
 std::string PathToOpen(const std::string& path) {
@@ -48,21 +60,13 @@ void RequireFileToWrite(const std::string& path) {
 std::string ShownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
-    const std::string path = PathToOpen(argument);
-    try {
+    return NamingRefusals(argument, [&](const std::string& path) {
         return LoadCollisionFile(path, SystemFileSystem(), depth);
-    } catch (const FormatError& e) {
-        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
-    }
+    });
 }
 
 void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(CollisionFile&)>& use) {
-    const std::string path = PathToOpen(argument);
-    try {
-        ReadCollisionFile(path, depth, use);
-    } catch (const FormatError& e) {
-        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
-    }
+    NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
 }
 
 } // namespace velkar::cli

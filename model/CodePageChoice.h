@@ -38,8 +38,8 @@ struct CodePageChoice {
 // a Latin page, else windows-1252; names without such bytes take
 // `localePage`, whatever it is, since they read the same in every page and
 // new names are then typed in the user's own. Of a file where such names
-// are common, an even spread of some thousands of names is read. Never fails; a requested name
-// is not checked here (IsKnownCodePage).
+// are common, an even spread of some thousands of names is read. Never
+// fails; a requested name is not checked here (IsKnownCodePage).
 CodePageChoice ChooseCodePage(const ObjectNameList& names, std::string_view requested,
                               const std::string& localePage);
 CodePageChoice ChooseCodePage(const std::vector<std::string_view>& names, std::string_view requested,
