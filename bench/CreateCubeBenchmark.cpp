@@ -75,6 +75,8 @@ void BM_CreateCubeOverTheWholeGrid(benchmark::State& state) {
         const double before = ddFirst ? TimeDd() : 0;
         const auto start = Clock::now();
         create->click();
+        // Until the window shows it: the list at its new last name, the bar full.
+        window.repaint();
         const double seconds = Seconds(start);
         const double floor = ddFirst ? before : TimeDd();
         state.SetIterationTime(seconds);
