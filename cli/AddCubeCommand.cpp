@@ -101,7 +101,8 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     // A name of even length is stored with "1" appended.
     const std::string storedName = input.name.size() % 2 == 0 ? input.name + '1' : input.name;
 
-    const InsertOutcome outcome = InsertCube(before, input, SystemFileSystem(), {}, NewState::Summary);
+    const InsertOutcome outcome = InsertCube(before, input, SystemFileSystem(),
+                                                {.progress = {}, .state = NewState::Summary, .readPages = ReadPages::GivenBack});
     const CollisionFile& after = outcome.file;
     const std::vector<std::int32_t>& cells = outcome.cells;
     const std::string shownName = DecodeText(storedName, codePage.page);

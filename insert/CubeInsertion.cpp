@@ -15,12 +15,14 @@
 namespace velkar {
 namespace {
 
-// Passes the new file on and keeps only a stretch of the old one resident:
-// the rewrite reads the old file once, front to back, and a new byte at
-// position p comes from an old one at p - growth or later.
+// Passes the new file on and brings the old one in a stretch ahead of the
+// rewrite, which reads it once, front to back; with ReadPages::GivenBack
+// only that stretch stays resident, since a new byte at position p comes
+// from an old one at p - growth or later.
 class WindowingSink : public ByteSink {
 public:
-    WindowingSink(ByteSink& next, MappedFile& old, std::int64_t growth) : next_(next), old_(old), growth_(growth) {
+    WindowingSink(ByteSink& next, MappedFile& old, std::int64_t growth, ReadPages pages)
+        : next_(next), old_(old), growth_(growth), giveBack_(pages == ReadPages::GivenBack) {
         old_.KeepOnly(0, kAhead);
     }
     void write(std::span<const std::uint8_t> bytes) override {
@@ -28,7 +30,7 @@ public:
         position_ += static_cast<std::int64_t>(bytes.size());
         if (position_ - windowAt_ >= kStep) {
             windowAt_ = position_;
-            old_.KeepOnly(position_ - growth_ - kStep, position_ + kAhead);
+            old_.KeepOnly(giveBack_ ? position_ - growth_ - kStep : 0, position_ + kAhead);
         }
     }
 
@@ -37,6 +39,7 @@ private:
     ByteSink& next_;
     MappedFile& old_;
     std::int64_t growth_;
+    bool giveBack_;
     std::int64_t position_ = 0, windowAt_ = 0;
 };
 
@@ -72,7 +75,8 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 }
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
-                         const InsertProgress& progress, NewState state) {
+                         const InsertOptions& options) {
+    const auto& [progress, state, readPages] = options;
     // The rewrite reads every page once: a stretch of them is brought in
     // ahead of it at a time, and given back behind it.
     auto mapped = std::make_unique<MappedFile>(loaded.FilePath, fs);
@@ -84,7 +88,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
-            WindowingSink window(sink, old, plan.newSize - plan.T);
+            WindowingSink window(sink, old, plan.newSize - plan.T, readPages);
             // The new names are kept only for a caller that kept the old ones.
             if (!loaded.KeptNameBytes() || state == NewState::Summary) {
                 ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, window, progress); });

@@ -61,10 +61,28 @@ enum class NewState {
               // reads no name and no cell of the new file
 };
 
+// What becomes of the old file's pages once the rewrite has read them.
+enum class ReadPages {
+    // Left mapped until the insertion returns: the fewest system calls.
+    Kept,
+    // Given back behind the rewrite, so that the process holds only a
+    // stretch of the old file at a time: for a command whose peak memory
+    // counts. Each give-back flushes the address caches of every processor
+    // that runs a thread of the process, which a process with other threads
+    // (a window) pays for in time.
+    GivenBack,
+};
+
+struct InsertOptions {
+    InsertProgress progress;  // none when empty
+    NewState state = NewState::Whole;
+    ReadPages readPages = ReadPages::Kept;
+};
+
 // Inserts the cube into the file that `loaded` describes, reading the file
 // through one mapping and writing the new one as a stream; returns the new
-// file's state, derived from `loaded` and what was written (as `state`
-// says) and stamped with the file it now is.
+// file's state, derived from `loaded` and what was written (as
+// `options.state` says) and stamped with the file it now is.
 // The file is replaced atomically: on any refusal or failure before the
 // replacement it stays byte for byte as it was. Throws FormatError for
 // refused input or layout (`loaded` must hold NameOffsets and the cell
@@ -72,7 +90,6 @@ enum class NewState {
 // file operation fails; a failure after the replacement is a FileError that
 // says the file already holds the cube.
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
-                         FileSystem& fs = SystemFileSystem(), const InsertProgress& progress = {},
-                         NewState state = NewState::Whole);
+                         FileSystem& fs = SystemFileSystem(), const InsertOptions& options = {});
 
 } // namespace velkar

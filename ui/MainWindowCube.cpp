@@ -108,10 +108,13 @@ void MainWindow::insertCube() {
     std::optional<DrawnProgress> drawn;
     InsertOutcome outcome;
     try {
-        outcome = InsertCube(*file_, input, *fs_, [progress, &drawn](std::int32_t done, std::int32_t total) {
+        const auto advance = [progress, &drawn](std::int32_t done, std::int32_t total) {
             if (done == 0 || !drawn) drawn.emplace(progress, total);
             drawn->advance(done);
-        });
+        };
+        // The old file's pages stay mapped: giving them back as the rewrite
+        // goes would stop the window's other threads each time.
+        outcome = InsertCube(*file_, input, *fs_, {.progress = advance, .readPages = ReadPages::Kept});
     } catch (const std::exception& e) {
         // A failed insertion leaves the bar as it found it: empty.
         progress->setRange(0, maximumBefore);

@@ -224,7 +224,8 @@ TEST(InsertCube, RefusalsLeaveTheFileByteIdentical) {
         const std::string path = test::WriteTempFile(r.file);
         const CollisionFile loaded = LoadCollisionFile(path);
         bool progressed = false;
-        EXPECT_THROW(InsertCube(loaded, r.input, SystemFileSystem(), [&](std::int32_t, std::int32_t) { progressed = true; }),
+        EXPECT_THROW(InsertCube(loaded, r.input, SystemFileSystem(),
+                                {.progress = [&](std::int32_t, std::int32_t) { progressed = true; }}),
                      FormatError)
             << r.why;
         EXPECT_FALSE(progressed) << r.why;

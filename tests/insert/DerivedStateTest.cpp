@@ -54,7 +54,9 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
         const ParseDepth depth = seed % 3 == 0 ? ParseDepth::Checked : ParseDepth::Whole;
         const NewState state = seed % 3 == 1 ? NewState::Summary : NewState::Whole;
         const CollisionFile before = LoadCollisionFile(path, SystemFileSystem(), depth);
-        const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(), {}, state);
+        // Whether the old pages are given back changes no byte written.
+        const ReadPages pages = seed % 2 == 0 ? ReadPages::Kept : ReadPages::GivenBack;
+        const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(), {.progress = {}, .state = state, .readPages = pages});
         const CollisionFile after = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Whole);
         ExpectSameState(outcome.file,
                         LoadCollisionFile(path, SystemFileSystem(),
