@@ -31,7 +31,9 @@ void SyncFolder(FileSystem& fs, const std::string& folder) {
 }
 
 // Writes what it is given to the temporary file in order, gathering small
-// stretches so that the file sees few large writes.
+// stretches so that the file sees few large writes. The disk starts on
+// each written stretch of kWritebackStep at once, so that the sync at the
+// end waits for the last stretch rather than for the whole file.
 class TemporaryFileSink : public ByteSink {
 public:
     TemporaryFileSink(FileSystem& fs, int fd, const std::string& what) : fs_(fs), fd_(fd), what_(what) {
@@ -57,11 +59,16 @@ private:
         if (!WriteFully(fs_, fd_, data, length, offset_))
             FailWithErrno(what_ + ": cannot write the temporary file", "", errno);
         offset_ += static_cast<off_t>(length);
+        if (offset_ - writtenBack_ >= kWritebackStep) {
+            fs_.startWriteback(fd_, writtenBack_, offset_ - writtenBack_);
+            writtenBack_ = offset_;
+        }
     }
+    static constexpr off_t kWritebackStep = off_t{4} << 20;
     FileSystem& fs_;
     int fd_;
     std::string what_;
-    off_t offset_ = 0;
+    off_t offset_ = 0, writtenBack_ = 0;
     std::vector<std::uint8_t> buffer_;
 };
 

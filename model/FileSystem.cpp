@@ -20,6 +20,13 @@ ssize_t FileSystem::pwrite(int fd, const void* buffer, size_t length, off_t offs
 }
 int FileSystem::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileSystem::fsync(int fd) { return ::fsync(fd); }
+int FileSystem::startWriteback([[maybe_unused]] int fd, [[maybe_unused]] off_t offset, [[maybe_unused]] off_t length) {
+#ifdef __linux__
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    return 0;
+#endif
+}
 int FileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int FileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }

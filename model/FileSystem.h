@@ -18,6 +18,11 @@ public:
     virtual ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offset);
     virtual int fstat(int fd, struct stat* st);
     virtual int fsync(int fd);
+    // Starts writing the file's dirty pages in [offset, offset + length) to
+    // the disk and returns without waiting (Linux's sync_file_range with
+    // SYNC_FILE_RANGE_WRITE; 0 and nothing done elsewhere). Advice only: it
+    // makes nothing durable, and a later fsync reports any failure.
+    virtual int startWriteback(int fd, off_t offset, off_t length);
     virtual int fchmod(int fd, mode_t mode);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int ftruncate(int fd, off_t length);
