@@ -56,7 +56,7 @@ void BM_CreateCubeOverTheWholeGrid(benchmark::State& state) {
     ui::MainWindow window(&dialogs);
     window.show();
     auto* create = window.findChild<QPushButton*>(QStringLiteral("Command34"));
-    std::vector<double> ratios, dd;
+    std::vector<double> ratios, dd, clicks;
     for (auto _ : state) {
         std::filesystem::copy_file(bench::SamplePath(kLevel), kWork, std::filesystem::copy_options::overwrite_existing);
         // A user's file is on disk, not a copy still being written back that
@@ -82,7 +82,9 @@ void BM_CreateCubeOverTheWholeGrid(benchmark::State& state) {
         state.SetIterationTime(seconds);
         ratios.push_back(seconds / floor);
         dd.push_back(floor);
+        clicks.push_back(seconds);
     }
+    state.counters["click_ms"] = bench::Median(clicks) * 1000;
     state.counters["dd_ms"] = bench::Median(dd) * 1000;
     state.counters["ratio_median"] = bench::Median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
@@ -90,7 +92,7 @@ void BM_CreateCubeOverTheWholeGrid(benchmark::State& state) {
     std::filesystem::remove(kWork);
     std::filesystem::remove(kDdTarget);
 }
-BENCHMARK(BM_CreateCubeOverTheWholeGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_CreateCubeOverTheWholeGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 } // namespace
 
