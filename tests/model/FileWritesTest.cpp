@@ -185,6 +185,44 @@ TEST(ReplaceFile, ReturnsTheStampTheFileHasAfterwards) {
     }
 }
 
+// The early start of the disk's writing is advice: a file system that
+// refuses it still gets the whole file, synced.
+TEST(ReplaceFile, StartsTheDiskOnEachWrittenStretchAndIgnoresARefusal) {
+    struct RefusesWriteback : FileSystem {
+        std::vector<std::pair<off_t, off_t>> started;  // offset, length
+        int syncs = 0;
+        int startWriteback(int, off_t offset, off_t length) override {
+            started.push_back({offset, length});
+            errno = EINVAL;
+            return -1;
+        }
+        int fsync(int fd) override {
+            ++syncs;
+            return FileSystem::fsync(fd);
+        }
+    } fs;
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    std::vector<std::uint8_t> replacement((std::size_t{10} << 20) + 3);
+    for (std::size_t i = 0; i < replacement.size(); ++i) replacement[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    ReplaceFile(
+        path, CurrentStamp(path),
+        [&](ByteSink& sink) {
+            // Pieces of odd sizes, as an insertion writes them.
+            for (std::size_t at = 0; at < replacement.size(); at += 300'007)
+                sink.write(std::span(replacement).subspan(at, std::min<std::size_t>(300'007, replacement.size() - at)));
+        },
+        fs);
+    EXPECT_EQ(test::ReadFile(path), replacement);
+    EXPECT_GE(fs.syncs, 1);
+    ASSERT_EQ(fs.started.size(), 2u);
+    off_t next = 0;
+    for (const auto& [offset, length] : fs.started) {
+        EXPECT_EQ(offset, next);
+        EXPECT_GE(length, off_t{4} << 20);
+        next = offset + length;
+    }
+}
+
 TEST(ReplaceFile, RunningOutOfMemoryAfterTheRenameSaysTheChangeWasWritten) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
     const std::vector<std::uint8_t> replacement{4, 5, 6};
