@@ -76,7 +76,8 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
                          const InsertOptions& options) {
-    const auto& [progress, state, readPages] = options;
+    const InsertProgress& progress = options.progress;
+    const NewState state = options.state;
     // The rewrite reads every page once: a stretch of them is brought in
     // ahead of it at a time, and given back behind it.
     auto mapped = std::make_unique<MappedFile>(loaded.FilePath, fs);
@@ -88,7 +89,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
-            WindowingSink window(sink, old, plan.newSize - plan.T, readPages);
+            WindowingSink window(sink, old, plan.newSize - plan.T, options.readPages);
             // The new names are kept only for a caller that kept the old ones.
             if (!loaded.KeptNameBytes() || state == NewState::Summary) {
                 ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, window, progress); });
