@@ -34,22 +34,31 @@ enum class KeepNames { No, Copy, InPlace };
 // `store`, NameOffsets stay empty, and names kept in place read the table in place.
 void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool store) {
     const std::int32_t N = f.ObjectCount;
-    if (store) f.NameOffsets.resize(static_cast<std::size_t>(N));
-    std::int64_t first = reader.size(), last = 0;
+    // The table was checked whole: it is read without a message per entry.
+    const auto entry = [&](std::int32_t i) {
+        return static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
+    };
+    if (store) {
+        f.NameOffsets.resize(static_cast<std::size_t>(N));
+        for (std::int32_t i = 0; i < N; ++i) f.NameOffsets[static_cast<std::size_t>(i)] = entry(i);
+    }
+    // Windows lie between the least and the greatest offset: when those two
+    // fit, all do, and only a refused window is looked for entry by entry.
+    std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::int32_t i = 0; i < N; ++i) {
-        // The table was checked whole: read it without a message per entry.
-        const auto o = static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
-        if (store) f.NameOffsets[static_cast<std::size_t>(i)] = o;
-        const std::int64_t start = std::int64_t{o} + kNameRecordPrefix;
-        if (!reader.fits(start, kNameWindow)) {
-            // Only a refused window pays for its message.
+        low = std::min(low, entry(i));
+        high = std::max(high, entry(i));
+    }
+    const std::int64_t first = std::int64_t{low} + kNameRecordPrefix, last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
+    if (N > 0 && !(reader.fits(first, kNameWindow) && reader.fits(last - kNameWindow, kNameWindow))) {
+        for (std::int32_t i = 0; i < N; ++i) {
+            const std::int32_t o = entry(i);
+            if (reader.fits(std::int64_t{o} + kNameRecordPrefix, kNameWindow)) continue;
             const std::string what = "object " + std::to_string(i) + "'s name";
             const std::int32_t at = CheckedAdd(o, kNameRecordPrefix, "the offset of " + what,
                                                kNameOffsetTable + kNameOffsetEntrySize * i);
             reader.require(at, kNameWindow, what);
         }
-        first = std::min(first, start);
-        last = std::max(last, start + kNameWindow);
     }
     if (keep == KeepNames::No) return;
     auto kept = std::make_shared<NameBytes>();
