@@ -69,4 +69,9 @@ void ReadFile(const std::string& argument, ParseDepth depth, const std::function
     NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
 }
 
+void ReadFile(const std::string& argument, ParseDepth depth,
+              const std::function<void(CollisionFile&, GridCheck&)>& use) {
+    NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
+}
+
 } // namespace velkar::cli

@@ -18,6 +18,8 @@ CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::W
 // parsed to `depth`, its names read in place from the mapping (see
 // ReadCollisionFile). Refuses and fails as LoadFile.
 void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use);
+// The same, with the grid checked alongside `use` (see ReadCollisionFile).
+void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&, GridCheck&)>& use);
 
 // The path to open for the FILE argument `path`: `path` itself, or for "-" a
 // copy of standard input in memory that can be opened again by its path.

@@ -13,10 +13,13 @@
 namespace velkar::cli {
 namespace {
 
-void PrintNames(const std::string& file, const CollisionFile& f, const NamesOptions& options, const std::string& request,
-                std::ostream& out) {
+// Prints the names of `f`, whose grid `check` may still be checking:
+// nothing is written before it has passed.
+void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& check, const NamesOptions& options,
+                const std::string& request, std::ostream& out) {
     const std::string codePage = CodePageForFile(f, request).page;
     if (options.json) {
+        check.wait();
         Json names = Json::array();
         for (std::size_t i = 0; i < f.ObjectNames.size(); ++i) {
             const std::string_view raw = VisibleName(f.ObjectNames[i]);
@@ -34,6 +37,7 @@ void PrintNames(const std::string& file, const CollisionFile& f, const NamesOpti
     }
     const ShownBytes shown(CodePageTable::For(codePage), !options.nul);
     const char separator = options.nul ? '\0' : '\n';
+    check.wait();
     // One buffer, written out a megabyte at a time: room for the longest
     // name as shown, its separator, and what Put may write beyond its end.
     constexpr std::size_t kChunk = 1 << 20;
@@ -61,9 +65,10 @@ int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) 
     return ForEachFile(
         options.files, options.json, out, err,
         [&](const std::string& file) {
-            // The names are printed straight from the file's mapping.
+            // The names are printed straight from the file's mapping; they are
+            // read and the code page chosen while the grid is checked alongside.
             ReadFile(file, ParseDepth::ValidatedNames,
-                     [&](CollisionFile& f) { PrintNames(file, f, options, request, out); });
+                     [&](CollisionFile& f, GridCheck& check) { PrintNames(file, f, check, options, request, out); });
             return kExitOk;
         },
         options.nul ? '\0' : '\n');

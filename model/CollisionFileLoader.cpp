@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
+#include "model/GridCheck.h"
 #include "model/CheckedInt.h"
 #include "model/MappedFile.h"
 
@@ -75,11 +77,10 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
     f.KeepNameBytes(std::move(kept));
 }
 
-} // namespace
+void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace);
 
-CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
-                                 const std::function<void(std::int64_t)>& passed, bool namesInPlace) {
-    const ByteReader reader(bytes);
+// All that `depth` parses but the walk over the cell grid.
+CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool namesInPlace) {
     CollisionFile f;
     f.FileSize = reader.size();
 
@@ -135,6 +136,12 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     // The name table itself lies inside the file at every depth.
     reader.require(kNameOffsetTable, CheckedMul(N, kNameOffsetEntrySize, "the size of the name table"),
                    "the name table (" + std::to_string(N) + " entries)");
+    ParseNames(reader, f, depth, namesInPlace);
+    return f;
+}
+
+// The names, as far as `depth` parses them, of `f`, parsed to Summary.
+void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace) {
     if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
         const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
         // A reader that only checks, or only shows names in place, needs no
@@ -142,6 +149,14 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
         const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
         ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy, store);
     }
+}
+
+} // namespace
+
+CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
+                                 const std::function<void(std::int64_t)>& passed, bool namesInPlace) {
+    const ByteReader reader(bytes);
+    CollisionFile f = ParseBeforeGrid(reader, depth, namesInPlace);
     if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
         LoadCellGrid(reader, f, passed, depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames);
     return f;
@@ -168,6 +183,27 @@ void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::fun
         f.Stamp = file.stamp();
         use(f);
     });
+}
+
+void ReadCollisionFile(const std::string& path, ParseDepth depth,
+                       const std::function<void(CollisionFile&, GridCheck&)>& use, FileSystem& fs) {
+    if (depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames)
+        throw std::invalid_argument("only a parse that walks the grid to check it can check it alongside");
+    MappedFile file(path, fs);
+    const ByteReader reader(file.bytes());
+    CollisionFile f;
+    ReadMapped(file, [&] { f = ParseBeforeGrid(reader, ParseDepth::Summary, true); });
+    f.FilePath = path;
+    f.Stamp = file.stamp();
+    // The summary places the grid. Declared after the mapping, so that the
+    // walk has ended before the mapping goes, however the rest ends; the
+    // names are refused before the grid, as a parse in order would.
+    GridCheck check(file, reader, f);
+    ReadMapped(file, [&] {
+        ParseNames(reader, f, depth, true);
+        use(f, check);
+    });
+    check.wait();
 }
 
 } // namespace velkar

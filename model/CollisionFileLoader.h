@@ -6,6 +6,7 @@
 
 #include "model/CollisionFile.h"
 #include "model/FileSystem.h"
+#include "model/GridCheck.h"
 
 namespace velkar {
 
@@ -53,6 +54,16 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = System
 // which must not outlive it. Throws as LoadCollisionFile; what `use` throws
 // passes on.
 void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
+                       FileSystem& fs = SystemFileSystem());
+
+// As above, for Validated and ValidatedNames only, but the walk over the cell
+// grid, which these make only to check it, runs on a thread of its own while
+// `use` runs: `use` must call check.wait() before anything it does is seen,
+// since the file may yet be refused. GridEnd stays 0. Throws as above, a
+// refusal of the grid at the latest when `use` returns, and
+// std::invalid_argument for another depth.
+void ReadCollisionFile(const std::string& path, ParseDepth depth,
+                       const std::function<void(CollisionFile&, GridCheck&)>& use,
                        FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
@@ -171,6 +172,44 @@ TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
         EXPECT_EQ(kept.CellOffsets, depth == ParseDepth::Whole ? whole.CellOffsets : std::vector<std::int32_t>{});
         EXPECT_TRUE(kept.ObjectNames.empty());
     }
+}
+
+// With the grid checked alongside, a file is refused as the parse in order
+// refuses it, with the same message: every prefix of a good file (the names'
+// refusals before the grid's), whether or not the reader waits for the check.
+TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"first", "a name well over thirty bytes long"};
+    fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
+    const auto bytes = test::BuildFile(fixture);
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        const std::string path = test::WriteTempFile(prefix);
+        std::string inOrder;
+        try {
+            ParseCollisionFile(prefix, ParseDepth::ValidatedNames);
+        } catch (const FormatError& e) {
+            inOrder = e.what();
+        }
+        for (const bool waits : {true, false}) {
+            std::string alongside;
+            std::size_t names = 0;
+            try {
+                ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f, GridCheck& check) {
+                    if (waits) check.wait();
+                    names = f.ObjectNames.size();
+                });
+            } catch (const FormatError& e) {
+                alongside = e.what();
+            }
+            EXPECT_EQ(alongside, inOrder) << "prefix of " << n << " bytes, " << (waits ? "waiting" : "not waiting");
+            if (inOrder.empty()) {
+                EXPECT_EQ(names, 2u);
+            }
+        }
+    }
+    EXPECT_THROW(ReadCollisionFile(test::WriteTempFile(bytes), ParseDepth::Whole, [](CollisionFile&, GridCheck&) {}),
+                 std::invalid_argument);
 }
 
 TEST(Loader, EmptyGridAndNoObjects) {
