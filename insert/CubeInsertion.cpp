@@ -79,7 +79,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const InsertProgress& progress = options.progress;
     const NewState state = options.state;
     // The rewrite reads every page once: a stretch of them is brought in
-    // ahead of it at a time, and given back behind it.
+    // ahead of it at a time (and given back behind it, as options.readPages says).
     auto mapped = std::make_unique<MappedFile>(loaded.FilePath, fs);
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);

@@ -12,6 +12,13 @@
 
 namespace velkar {
 
+// The little-endian 32-bit word at `p`, whose four bytes the caller has
+// checked to be there.
+inline std::uint32_t LoadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -38,11 +45,7 @@ public:
     }
     // The little-endian 32-bit word at `offset`, which the caller has checked
     // with fits(); makes no message.
-    std::uint32_t word(std::int64_t offset) const {
-        const std::uint8_t* p = bytes_.data() + offset;
-        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
+    std::uint32_t word(std::int64_t offset) const { return LoadU32(bytes_.data() + offset); }
 
     // Hints that the bytes at `offset` will soon be read, when they lie inside
     // the data; for a walk whose next offset depends on what it reads.

@@ -40,16 +40,15 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
     const auto entry = [&](std::int32_t i) {
         return static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
     };
-    if (store) {
-        f.NameOffsets.resize(static_cast<std::size_t>(N));
-        for (std::int32_t i = 0; i < N; ++i) f.NameOffsets[static_cast<std::size_t>(i)] = entry(i);
-    }
+    if (store) f.NameOffsets.resize(static_cast<std::size_t>(N));
     // Windows lie between the least and the greatest offset: when those two
     // fit, all do, and only a refused window is looked for entry by entry.
     std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::int32_t i = 0; i < N; ++i) {
-        low = std::min(low, entry(i));
-        high = std::max(high, entry(i));
+        const std::int32_t o = entry(i);
+        if (store) f.NameOffsets[static_cast<std::size_t>(i)] = o;
+        low = std::min(low, o);
+        high = std::max(high, o);
     }
     const std::int64_t first = std::int64_t{low} + kNameRecordPrefix, last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
     if (N > 0 && !(reader.fits(first, kNameWindow) && reader.fits(last - kNameWindow, kNameWindow))) {
@@ -77,7 +76,16 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
     f.KeepNameBytes(std::move(kept));
 }
 
-void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace);
+// The names, as far as `depth` parses them, of `f`, parsed to Summary.
+void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace) {
+    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
+        const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
+        // A reader that only checks, or only shows names in place, needs no
+        // copy of a table of a million offsets.
+        const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
+        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy, store);
+    }
+}
 
 // All that `depth` parses but the walk over the cell grid.
 CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool namesInPlace) {
@@ -140,16 +148,6 @@ CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool n
     return f;
 }
 
-// The names, as far as `depth` parses them, of `f`, parsed to Summary.
-void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace) {
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
-        const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
-        // A reader that only checks, or only shows names in place, needs no
-        // copy of a table of a million offsets.
-        const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
-        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy, store);
-    }
-}
 
 } // namespace
 

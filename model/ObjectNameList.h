@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "model/ByteReader.h"
 #include "model/Layout.h"
 
 #ifdef __SSE2__
@@ -77,9 +78,7 @@ private:
     friend struct NameTable;
     std::int32_t offset(std::size_t i) const {
         if (!bytes_->table) return (*offsets_)[i];
-        const std::uint8_t* e = bytes_->table + layout::kNameOffsetEntrySize * i;
-        return static_cast<std::int32_t>(std::uint32_t{e[0]} | std::uint32_t{e[1]} << 8 | std::uint32_t{e[2]} << 16 |
-                                         std::uint32_t{e[3]} << 24);
+        return static_cast<std::int32_t>(LoadU32(bytes_->table + layout::kNameOffsetEntrySize * i));
     }
     const std::vector<std::int32_t>* offsets_ = nullptr;
     std::shared_ptr<const NameBytes> bytes_;
