@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "ui/UserDialogs.h"
 
 namespace velkar::bench {

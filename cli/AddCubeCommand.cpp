@@ -4,8 +4,8 @@
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "insert/CubeInsertion.h"
-#include "model/CodePage.h"
-#include "model/ReadOnlyFile.h"
+#include "text/CodePage.h"
+#include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {
@@ -84,7 +84,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
         name = EncodeName(options.name, codePage);
     } catch (const ConverterError&) {
         throw;
-    } catch (const FormatError& e) {
+    } catch (const TextError& e) {
         throw FormatError(std::string("--name: ") + e.what());
     }
 

@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "cli/UsageError.h"
-#include "model/CodePage.h"
+#include "model/NameCodePage.h"
+#include "text/CodePage.h"
 #include "model/FormatError.h"
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 
 namespace velkar::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/CodePageChoice.h"
+#include "model/NameCodePage.h"
 #include "model/CollisionFile.h"
 #include "model/Layout.h"
 

@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/EachFile.h"
-#include "cli/FileCheck.h"
+#include "model/FileCheck.h"
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
-#include "model/MappedFile.h"
+#include "storage/MappedFile.h"
 
 namespace velkar::cli {
 namespace {

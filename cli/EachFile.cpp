@@ -26,9 +26,7 @@ int ForEachFile(const std::vector<std::string>& files, bool json, std::ostream& 
         std::string failure;
         try {
             code = one(file);
-        } catch (const FormatError& e) {
-            failure = e.what();
-        } catch (const FileError& e) {
+        } catch (const Error& e) {
             failure = e.what();
         } catch (const std::bad_alloc&) {
             failure = file + ": not enough memory";

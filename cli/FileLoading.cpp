@@ -8,6 +8,7 @@
 
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
+#include "text/TextError.h"
 
 namespace velkar::cli {
 namespace {
@@ -41,6 +42,9 @@ auto NamingRefusals(const std::string& argument, Read read) {
     try {
         return read(path);
     } catch (const FormatError& e) {
+        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
+    } catch (const TextError& e) {
+        // A name the code page cannot read is refused as the file's, too.
         throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
     }
 }

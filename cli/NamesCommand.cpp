@@ -7,8 +7,8 @@
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
-#include "model/CodePage.h"
-#include "model/CodePageTable.h"
+#include "text/CodePage.h"
+#include "text/CodePageTable.h"
 
 namespace velkar::cli {
 namespace {

@@ -7,9 +7,9 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/SampleFile.h"
-#include "model/AtomicReplace.h"
-#include "model/FileStamp.h"
+#include "sample/SampleFile.h"
+#include "storage/AtomicReplace.h"
+#include "storage/FileStamp.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {

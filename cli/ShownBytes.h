@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/CodePageTable.h"
+#include "text/CodePageTable.h"
 #include "model/ObjectNameList.h"
 
 namespace velkar::cli {

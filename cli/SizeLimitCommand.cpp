@@ -7,8 +7,8 @@
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "model/ByteReader.h"
-#include "model/ReadOnlyFile.h"
-#include "model/NumberText.h"
+#include "storage/ReadOnlyFile.h"
+#include "text/NumberText.h"
 #include "model/SizeLimitWriter.h"
 
 namespace velkar::cli {

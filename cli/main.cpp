@@ -11,7 +11,7 @@
 #include "cli/Output.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
-#include "model/ProcessSetup.h"
+#include "storage/ProcessSetup.h"
 
 namespace {
 
@@ -269,9 +269,7 @@ int Run(int argc, char** argv) {
         return run();
     } catch (const UsageError& e) {
         return Usage(e.what());
-    } catch (const velkar::FormatError& e) {
-        std::cerr << "klztool: " << EscapeControls(e.what()) << '\n';
-    } catch (const velkar::FileError& e) {
+    } catch (const velkar::Error& e) {
         std::cerr << "klztool: " << EscapeControls(e.what()) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "klztool: not enough memory\n";

@@ -16,14 +16,14 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/FileCheck.h"
+#include "model/FileCheck.h"
 #include "fuzz/EditParameters.h"
 #include "fuzz/Require.h"
 #include "insert/CubeInsertion.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileContents.h"
+#include "storage/FileContents.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
 #include "search/ClipEditor.h"
@@ -219,8 +219,8 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
     Require(nextFootprint == footprint.size(), "every footprint cell gains the reference");
     Require(out.size() - static_cast<std::size_t>(g.GridEnd) == bytes.size() - static_cast<std::size_t>(f.GridEnd),
             "the bytes after the grid stay");
-    if (cli::CheckCollisionFile(bytes, 1).ok()) {
-        const cli::FileCheckReport report = cli::CheckCollisionFile(out, 1);
+    if (CheckCollisionFile(bytes, 1).ok()) {
+        const FileCheckReport report = CheckCollisionFile(out, 1);
         Require(report.ok(), "a file that passed the check passes it after an insertion: " +
                                  (report.problems.empty() ? std::string() : report.problems.front().message));
     }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "cli/FileCheck.h"
+#include "model/FileCheck.h"
 #include "fuzz/Require.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(*e.what() != '\0', "a refusal says why");
     }
     if (file) fuzz::CheckLoaded(*file, static_cast<std::int64_t>(size));
-    const cli::FileCheckReport report = cli::CheckCollisionFile(bytes, 8);
+    const FileCheckReport report = CheckCollisionFile(bytes, 8);
     fuzz::Require(file || report.problemCount == 1, "the check of a refused file reports the refusal");
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "fuzz/EditParameters.h"
 #include "tests/support/FileBuilder.h"
 

@@ -6,11 +6,11 @@
 #include "insert/InsertionPlan.h"
 #include "insert/InsertedFile.h"
 #include "insert/InsertionWriter.h"
-#include "model/AtomicReplace.h"
-#include "model/MappedFile.h"
-#include "model/FileStamp.h"
+#include "storage/AtomicReplace.h"
+#include "storage/MappedFile.h"
+#include "storage/FileStamp.h"
 #include "model/FormatError.h"
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 
 namespace velkar {
 namespace {

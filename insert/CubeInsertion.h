@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
-#include "model/MappedFile.h"
+#include "storage/FileSystem.h"
+#include "storage/MappedFile.h"
 
 namespace velkar {
 

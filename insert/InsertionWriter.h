@@ -4,7 +4,7 @@
 
 #include "insert/CubeInsertion.h"
 #include "insert/InsertionPlan.h"
-#include "model/AtomicReplace.h"
+#include "storage/AtomicReplace.h"
 #include "model/CollisionFile.h"
 
 namespace velkar {

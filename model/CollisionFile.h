@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/FileStamp.h"
+#include "storage/FileStamp.h"
 #include "model/Layout.h"
 #include "model/ObjectNameList.h"
 

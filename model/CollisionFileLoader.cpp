@@ -8,7 +8,7 @@
 #include "model/CellGrid.h"
 #include "model/GridCheck.h"
 #include "model/CheckedInt.h"
-#include "model/MappedFile.h"
+#include "storage/MappedFile.h"
 
 namespace velkar {
 namespace {

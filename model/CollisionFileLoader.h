@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 #include "model/GridCheck.h"
 
 namespace velkar {

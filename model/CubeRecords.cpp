@@ -4,9 +4,9 @@
 #include <string>
 
 #include "model/ByteReader.h"
-#include "model/FileStamp.h"
+#include "storage/FileStamp.h"
 #include "model/FormatError.h"
-#include "model/ReadOnlyFile.h"
+#include "storage/ReadOnlyFile.h"
 
 namespace velkar {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 
 namespace velkar {
 

@@ -4,7 +4,7 @@
 
 #include "model/ByteReader.h"
 #include "model/CollisionFile.h"
-#include "model/MappedFile.h"
+#include "storage/MappedFile.h"
 
 namespace velkar {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/FormatError.h"
+#include "text/TextError.h"
 
 namespace velkar {
 namespace {
@@ -19,7 +20,7 @@ std::string PlainReason(const std::exception& e) {
                "reload the file to see it as it is now, then try again.";
     if (dynamic_cast<const FileError*>(&e))
         return "The file could not be read or written. Check that it still exists and that you may change it.";
-    if (dynamic_cast<const FormatError*>(&e)) {
+    if (dynamic_cast<const FormatError*>(&e) || dynamic_cast<const TextError*>(&e)) {
         if (Says(e, "past the end") || Says(e, "before the start"))
             return "This file is damaged: a part of it points past its end. Nothing was changed.";
         if (Says(e, "overflows") || Says(e, "2 GiB"))

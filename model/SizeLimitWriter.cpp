@@ -4,8 +4,8 @@
 
 #include "model/ByteReader.h"
 #include "model/CheckedInt.h"
-#include "model/InPlaceWrite.h"
-#include "model/NumberText.h"
+#include "storage/InPlaceWrite.h"
+#include "text/NumberText.h"
 
 namespace velkar {
 

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 
 namespace velkar {
 

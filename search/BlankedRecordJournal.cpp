@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/FormatError.h"
-#include "model/ReadOnlyFile.h"
+#include "storage/ReadOnlyFile.h"
 #include "search/RecordRestore.h"
 
 namespace velkar {

@@ -1,6 +1,6 @@
 #include "search/CellLocator.h"
 
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 
 namespace velkar {
 namespace {

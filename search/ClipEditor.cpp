@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/InPlaceWrite.h"
+#include "storage/InPlaceWrite.h"
 #include "model/FormatError.h"
 
 namespace velkar {

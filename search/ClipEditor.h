@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 #include "search/CollisionSearch.h"
 
 namespace velkar {

@@ -1,8 +1,8 @@
 #include "search/CollisionSearch.h"
 
 #include "model/ByteReader.h"
-#include "model/FileStamp.h"
-#include "model/ReadOnlyFile.h"
+#include "storage/FileStamp.h"
+#include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/FileStamp.h"
-#include "model/InPlaceWrite.h"
-#include "model/ReadOnlyFile.h"
+#include "storage/FileStamp.h"
+#include "storage/InPlaceWrite.h"
+#include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
 
 namespace velkar {

@@ -3,7 +3,7 @@
 #include <QActionGroup>
 #include <QSettings>
 
-#include "model/CodePageChoice.h"
+#include "text/CodePageChoice.h"
 
 namespace velkar::ui {
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/DecimalText.h"
 
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 
 namespace velkar::ui {
 namespace {

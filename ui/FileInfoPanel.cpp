@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/CloseImage.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"

@@ -7,9 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "model/CodePageChoice.h"
+#include "text/CodePageChoice.h"
 #include "model/CollisionFile.h"
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 #include "search/BlankedRecordJournal.h"
 #include "search/CollisionSearch.h"
 #include "ui/FileEdit.h"

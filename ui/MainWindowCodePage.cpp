@@ -1,7 +1,8 @@
 // The code page that the window reads and writes the open file's names in.
 #include <QLabel>
 
-#include "model/CodePage.h"
+#include "model/NameCodePage.h"
+#include "text/CodePage.h"
 #include "ui/CodePageMenu.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectListModel.h"

@@ -10,10 +10,10 @@
 #include <QThreadPool>
 
 #include "insert/CubeInsertion.h"
-#include "model/CodePageChoice.h"
-#include "model/FileStamp.h"
+#include "text/CodePageChoice.h"
+#include "storage/FileStamp.h"
 #include "model/FormatError.h"
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/CubePanel.h"
 #include "ui/DecimalText.h"
 #include "ui/DrawnProgress.h"

@@ -1,6 +1,6 @@
 #include "ui/ObjectListModel.h"
 
-#include "model/CodePage.h"
+#include "text/CodePage.h"
 
 namespace velkar::ui {
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "model/ProcessSetup.h"
+#include "storage/ProcessSetup.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandLine.h"
 #include "ui/Language.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "cli/FileCheck.h"
+#include "model/FileCheck.h"
 #include "model/ByteReader.h"
 #include "model/Layout.h"
 #include "tests/cli/ToolRunner.h"
@@ -97,7 +97,7 @@ TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {
     auto bytes = test::BuildFile(OneReferencedCube());
     SetI32(bytes, 24, 0);  // a name problem that must not be reported beside the refusal
     bytes.resize(100);
-    const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
+    const FileCheckReport report = CheckCollisionFile(bytes);
     EXPECT_EQ(report.problemCount, 1);
     ASSERT_EQ(report.problems.size(), 1u);
 }
@@ -129,7 +129,7 @@ TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
             expected += (offset % size != 0) + 1;
         }
     fixture.cells = {references, {}, {}, {}};
-    const cli::FileCheckReport report = cli::CheckCollisionFile(test::BuildFile(fixture), 0);
+    const FileCheckReport report = CheckCollisionFile(test::BuildFile(fixture), 0);
     EXPECT_EQ(report.problemCount, expected);
 }
 

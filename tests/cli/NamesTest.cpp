@@ -5,9 +5,9 @@
 
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
-#include "model/CodePage.h"
-#include "model/CodePageChoice.h"
-#include "model/CodePageTable.h"
+#include "text/CodePage.h"
+#include "text/CodePageChoice.h"
+#include "text/CodePageTable.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
 

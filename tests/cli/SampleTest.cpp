@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "cli/FileCheck.h"
-#include "cli/SampleFile.h"
+#include "model/FileCheck.h"
+#include "sample/SampleFile.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
@@ -90,7 +90,7 @@ class SampleShapes : public testing::TestWithParam<sample::SampleShape> {};
 
 TEST_P(SampleShapes, AreWellFormedLevels) {
     const auto bytes = sample::MakeSampleFile(GetParam());
-    const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
+    const FileCheckReport report = CheckCollisionFile(bytes);
     EXPECT_TRUE(report.ok()) << (report.problems.empty() ? "" : report.problems[0].message);
     const CollisionFile f = ParseCollisionFile(bytes);
     EXPECT_EQ(f.ObjectCount, GetParam().objects);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "insert/CellRecordSizeTable.h"
-#include "insert/CellReferenceInsertion.h"
+#include "tests/support/CellReferenceInsertion.h"
 #include "model/ByteReader.h"
 #include "model/FormatError.h"
 

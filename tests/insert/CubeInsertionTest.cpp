@@ -7,7 +7,7 @@
 #include "insert/CubeInsertion.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "model/FileStamp.h"
+#include "storage/FileStamp.h"
 #include "model/FormatError.h"
 #include "tests/insert/LiteralInsertion.h"
 #include "tests/insert/RandomFiles.h"

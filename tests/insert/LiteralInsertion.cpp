@@ -1,6 +1,6 @@
 #include "tests/insert/LiteralInsertion.h"
 
-#include "insert/CellReferenceInsertion.h"
+#include "tests/support/CellReferenceInsertion.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"

@@ -16,10 +16,10 @@
 #include <random>
 #include <thread>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
-#include "model/RecoveryFile.h"
+#include "storage/RecoveryFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
 

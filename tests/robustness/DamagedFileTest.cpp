@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "cli/FileCheck.h"
-#include "cli/SampleFile.h"
+#include "model/FileCheck.h"
+#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
@@ -55,11 +55,11 @@ void TryDamaged(const Bytes& bytes, bool mustShow, Tally& tally, const std::stri
     } catch (const FormatError& e) {
         ++tally.refused;
         EXPECT_STRNE(e.what(), "") << what;
-        const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
+        const FileCheckReport report = CheckCollisionFile(bytes);
         EXPECT_EQ(report.problemCount, 1) << what;
         return;
     }
-    const cli::FileCheckReport report = cli::CheckCollisionFile(bytes);
+    const FileCheckReport report = CheckCollisionFile(bytes);
     if (report.ok()) {
         ++tally.loadedClean;
         EXPECT_FALSE(mustShow) << what << " loads and the check finds nothing wrong";
@@ -128,7 +128,7 @@ TEST(DamagedFiles, BitFlipsInStructuralFieldsAreRefusedOrReported) {
     std::map<std::string, int> cleanByGroup;
     for (const Bytes& good : GoodFiles()) {
         const CollisionFile f = ParseCollisionFile(good);
-        ASSERT_TRUE(cli::CheckCollisionFile(good).ok());
+        ASSERT_TRUE(CheckCollisionFile(good).ok());
         for (const Field& field : StructuralFields(f))
             for (std::int64_t at = field.offset; at < field.offset + field.size; ++at)
                 for (int bit = 0; bit < 8; ++bit) {

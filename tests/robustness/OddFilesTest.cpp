@@ -14,14 +14,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
-#include "model/AtomicReplace.h"
+#include "storage/AtomicReplace.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
-#include "model/InPlaceWrite.h"
-#include "model/ProcessSetup.h"
-#include "model/RecoveryFile.h"
+#include "storage/InPlaceWrite.h"
+#include "storage/ProcessSetup.h"
+#include "storage/RecoveryFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
 

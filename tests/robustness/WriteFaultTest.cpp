@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
-#include "model/RecoveryFile.h"
+#include "storage/RecoveryFile.h"
 #include "model/SizeLimitWriter.h"
 #include "search/ClipEditor.h"
 #include "tests/robustness/Figures.h"

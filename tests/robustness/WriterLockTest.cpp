@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "cli/SampleFile.h"
+#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"

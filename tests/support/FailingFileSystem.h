@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 
 namespace velkar::test {
 

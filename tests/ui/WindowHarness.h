@@ -22,7 +22,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "model/FileSystem.h"
+#include "storage/FileSystem.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/NumberText.h"
+#include "text/NumberText.h"
 #include "search/CellLocator.h"
 
 namespace velkar::ui {

@@ -1,0 +1,189 @@
+#include "model/FileCheck.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+
+namespace velkar {
+namespace {
+
+using namespace layout;
+
+class Collector {
+public:
+    Collector(FileCheckReport& report, std::size_t limit) : report_(report), limit_(limit) {}
+    // Counts a problem; `message()` composes its text only while it is
+    // still listed, since a broken grid can hold millions of them.
+    template <class Message>
+    void add(std::int64_t offset, Message message) {
+        ++report_.problemCount;
+        if (report_.problems.size() < limit_) report_.problems.push_back({offset, message()});
+    }
+
+private:
+    FileCheckReport& report_;
+    std::size_t limit_;
+};
+
+std::string HexByte(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", value);
+    return buffer;
+}
+
+void CheckGridEnd(const CollisionFile& f, Collector& problems) {
+    if (f.GridEnd != f.FileSize)
+        problems.add(f.GridEnd, [&] {
+            return "the cell grid ends at offset " + std::to_string(f.GridEnd) + ", but the file has " +
+                   std::to_string(f.FileSize) + " bytes (" + std::to_string(f.FileSize - f.GridEnd) +
+                   " bytes after the last cell record)";
+        });
+}
+
+// What a reference's kind code says, looked up once per reference (a level
+// holds millions): the kind, its section's size, and the record size as a
+// power of two times an odd factor, so that the boundary test multiplies by
+// the factor's inverse instead of dividing.
+struct CodeRule {
+    std::optional<CollisionKind> kind;
+    std::int64_t sectionSize = 0;
+    std::uint32_t lowBits = 0;  // 2^shift - 1
+    int shift = 0;
+    std::uint32_t inverse = 0;  // odd factor's inverse modulo 2^32
+    std::uint32_t limit = 0;    // largest multiple's image: UINT32_MAX / odd factor
+
+    // Whether `offset` is a multiple of the record size.
+    bool onBoundary(std::uint32_t offset) const {
+        return (offset & lowBits) == 0 && (offset >> shift) * inverse <= limit;
+    }
+};
+
+std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
+    std::array<CodeRule, 256> rules{};
+    for (unsigned code = 0; code < 256; ++code) {
+        CodeRule& rule = rules[code];
+        rule.kind = KindFromCode(static_cast<std::uint8_t>(code));
+        if (!rule.kind) continue;
+        auto size = static_cast<std::uint32_t>(Info(*rule.kind).recordSize);
+        rule.sectionSize = static_cast<std::int64_t>(f.Count(*rule.kind)) * size;
+        while (size % 2 == 0) {
+            size /= 2;
+            ++rule.shift;
+        }
+        rule.lowBits = (std::uint32_t{1} << rule.shift) - 1;
+        std::uint32_t inverse = size;  // Newton's steps double the correct low bits: 3, 6, 12, 24, 48
+        for (int step = 0; step < 4; ++step) inverse *= 2 - size * inverse;
+        rule.inverse = inverse;
+        rule.limit = UINT32_MAX / size;
+    }
+    return rules;
+}
+
+// Walks the grid again rather than keeping a table of a million cells: the
+// parse has checked every record to lie inside the file.
+void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    const std::array<CodeRule, 256> rules = MakeCodeRules(f);
+    // The parse checked that W x H does not overflow.
+    const std::int32_t cells = f.CellCountX * f.CellCountZ;
+    std::int64_t p = f.GridStart;
+    for (std::int32_t k = 1; k <= cells; ++k) {
+        reader.prefetch(p + 4096);
+        const auto n = static_cast<std::int32_t>(reader.word(p));
+        const std::int64_t first = p + kCellHeaderSize;
+        p += CellRecordSize(n);
+        for (std::int32_t a = 0; a < n; ++a) {
+            const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
+            const CellReference ref = DecodeReference(reader.word(at));
+            const CodeRule& rule = rules[ref.kindCode];
+            const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
+            if (inside && rule.onBoundary(ref.recordOffset)) continue;
+            auto where = [&] {
+                return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
+            };
+            if (!rule.kind) {
+                problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
+                continue;
+            }
+            const KindInfo& info = Info(*rule.kind);
+            if (!rule.onBoundary(ref.recordOffset))
+                problems.add(at, [&] {
+                    return where() + std::string(info.name) + " record offset " +
+                           std::to_string(ref.recordOffset) + " is not on a record boundary (records of " +
+                           std::to_string(info.recordSize) + " bytes)";
+                });
+            if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
+                problems.add(at, [&] {
+                    return where() + std::string(info.name) + " record offset " +
+                           std::to_string(ref.recordOffset) + " lies outside the section of " +
+                           std::to_string(f.Count(*rule.kind)) + " records (" + std::to_string(rule.sectionSize) +
+                           " bytes)";
+                });
+        }
+    }
+}
+
+void CheckNameOffsets(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    const std::int64_t regionStart = kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * f.ObjectCount;
+    for (std::int32_t i = 0; i < f.ObjectCount; ++i) {
+        // The parse checked the table to lie inside the file.
+        const std::int64_t o =
+            static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
+        // The smallest record (the integer, an empty name, the NUL) must fit the region.
+        if (o < regionStart || o + kNameRecordPrefix + 1 > f.DataOffset)
+            problems.add(kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * i, [&] {
+                return "object " + std::to_string(i) + "'s name offset " + std::to_string(o) +
+                       " lies outside the name records (" + std::to_string(regionStart) + " ... " +
+                       std::to_string(static_cast<std::int64_t>(f.DataOffset) - 1) + ")";
+            });
+    }
+}
+
+void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    const std::int64_t start = f.SectionStart(CollisionKind::Cube);
+    // The parse checked the whole section to lie inside the file: no message is made per record.
+    const auto section = reader.bytes(start, static_cast<std::int64_t>(kCubeRecordSize) * f.CubeCount, "the Cube section");
+    for (std::int32_t r = 0; r < f.CubeCount; ++r) {
+        const std::int64_t at = start + static_cast<std::int64_t>(kCubeRecordSize) * r;
+        const std::uint8_t code = section[static_cast<std::size_t>(at - start)];
+        if (code != kCubeCode)
+            problems.add(at, [&] {
+                return "Cube record " + std::to_string(r) + " begins with " + HexByte(code) +
+                       " instead of " + HexByte(kCubeCode);
+            });
+        const auto index = static_cast<std::int32_t>(reader.word(at + kCubeObjectIndex));
+        if (index < 0 || index >= f.ObjectCount)
+            problems.add(at + kCubeObjectIndex, [&] {
+                return "Cube record " + std::to_string(r) + "'s ObjectIndex " + std::to_string(index) +
+                       " names no object (there are " + std::to_string(f.ObjectCount) + ")";
+            });
+    }
+}
+
+} // namespace
+
+FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit) {
+    FileCheckReport report;
+    Collector problems(report, limit);
+    CollisionFile f;
+    try {
+        f = ParseCollisionFile(bytes, ParseDepth::Validated);
+    } catch (const FormatError& e) {
+        problems.add(e.offset(), [&] { return std::string(e.what()); });
+        return report;
+    }
+    const ByteReader reader(bytes);
+    // In file order: names, cube records, the grid's references, its end.
+    CheckNameOffsets(f, reader, problems);
+    CheckCubes(f, reader, problems);
+    CheckReferences(f, reader, problems);
+    CheckGridEnd(f, problems);
+    return report;
+}
+
+} // namespace velkar

@@ -1,0 +1,58 @@
+#pragma once
+// The one way the program reads a collision file from disk: a read-only
+// mapping of the whole file, read in place from the page cache.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "storage/FileStamp.h"
+#include "storage/FileSystem.h"
+
+namespace velkar {
+
+class MappedFile {
+public:
+    // How the pages come in: as they are touched, or all at once for a
+    // reader that goes through the whole file.
+    enum class Pages { OnTouch, AllAtOnce };
+
+    // Opens `path` without blocking and maps it. Throws FileError when it
+    // cannot be opened or mapped, is not a regular file (a FIFO or a device
+    // is refused, never waited on), or is larger than a 32-bit offset can
+    // address. An empty file gives no bytes.
+    explicit MappedFile(const std::string& path, FileSystem& fs = SystemFileSystem(), Pages pages = Pages::OnTouch);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The file's stamp when it was opened.
+    const FileStamp& stamp() const { return stamp_; }
+    // The mapped bytes; empty after Release().
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    // For a reader that goes through the file once, front to back: gives
+    // back the pages before `from` and brings in those up to `to` (clamped to
+    // the file), so that only that stretch stays resident. Advice only: a
+    // system that does not take it reads the pages as they are touched.
+    void KeepOnly(std::int64_t from, std::int64_t to);
+    // Unmaps the file before this goes, to give its pages back early.
+    void Release();
+
+private:
+    std::string path_;
+    FileStamp stamp_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t dropped_ = 0, populated_ = 0;  // page-aligned ends of what KeepOnly did
+};
+
+// Runs `read`, which reads `file`'s bytes. Should the file become shorter on
+// disk meanwhile, the read of a vanished page (SIGBUS) ends `read` and throws
+// FileError saying so. `read` is then left without unwinding: it must hold
+// nothing whose loss matters more than a little memory; exceptions it throws
+// pass through.
+void ReadMapped(const MappedFile& file, const std::function<void()>& read);
+
+} // namespace velkar
