@@ -5,12 +5,8 @@ namespace velkar {
 const CellRecordSizeTable& BuildCellRecordSizeTable() {
     static const CellRecordSizeTable table = [] {
         CellRecordSizeTable t{};
-        for (std::int32_t n = 0; n <= layout::kMaxCellReferences; ++n) {
-            std::int32_t size = layout::kCellHeaderSize +
-                                (layout::kCellReferenceSize + layout::kCellBytePerReference) * n;
-            while (size % 4 != 0) ++size;
-            t[static_cast<std::size_t>(n)] = size;
-        }
+        for (std::int32_t n = 0; n <= layout::kMaxCellReferences; ++n)
+            t[static_cast<std::size_t>(n)] = layout::CellRecordSize(n);
         return t;
     }();
     return table;

@@ -15,4 +15,9 @@ std::int32_t CollisionFile::Count(layout::CollisionKind kind) const {
     return 0;
 }
 
+bool RecordInSection(const CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset) {
+    const std::int64_t size = layout::Info(kind).recordSize;
+    return recordOffset >= 0 && recordOffset + size <= static_cast<std::int64_t>(file.Count(kind)) * size;
+}
+
 } // namespace velkar

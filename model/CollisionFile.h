@@ -49,4 +49,8 @@ struct CollisionFile : NameTable {
     std::int32_t CellCount() const { return CellOffsets.empty() ? 0 : static_cast<std::int32_t>(CellOffsets.size()) - 1; }
 };
 
+// True when a record of `kind` at `recordOffset` (relative to the kind's
+// section) lies wholly inside that section, whose size the kind's count sets.
+bool RecordInSection(const CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset);
+
 } // namespace velkar

@@ -96,11 +96,11 @@ constexpr std::optional<CollisionKind> KindFromName(std::string_view name) {
 }
 
 // Cube record.
-inline constexpr std::int32_t kCubeRecordSize = 32;
+inline constexpr std::int32_t kCubeRecordSize = Info(CollisionKind::Cube).recordSize;
 inline constexpr std::int32_t kCubeMaterial = 3;
 inline constexpr std::int32_t kCubeObjectIndex = 4;
 inline constexpr std::int32_t kCubeMinX = 8;  // then MinY, MinZ, MaxX, MaxY, MaxZ
-inline constexpr std::uint8_t kCubeCode = 0x81;
+inline constexpr std::uint8_t kCubeCode = Info(CollisionKind::Cube).code;
 inline constexpr int kMaterialCount = 46;
 
 // A CellReference: 24-bit RecordOffset, 8-bit KindCode in the top byte.

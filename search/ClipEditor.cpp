@@ -19,7 +19,7 @@ const ResultEntry& EntryAt(const ResultList& list, std::size_t index) {
 // next section, or the cell grid's counts); writing it would damage that.
 void RequireInsideSection(const CollisionFile& file, const ResultList& list, std::size_t index,
                           const ResultEntry& entry, const char* what) {
-    if (RecordInsideSection(file, list.Kind, entry.RecordOffset)) return;
+    if (RecordInSection(file, list.Kind, entry.RecordOffset)) return;
     const layout::KindInfo& info = layout::Info(list.Kind);
     throw FileError("cannot " + std::string(what) + " entry " + std::to_string(index + 1) + " of the " +
                     std::string(info.name) + " list: its record (at offset " + std::to_string(entry.RecordOffset) +

@@ -14,11 +14,6 @@ std::int32_t SearchResult::LeftOut() const {
     return n;
 }
 
-bool RecordInsideSection(const CollisionFile& file, layout::CollisionKind kind, std::uint32_t recordOffset) {
-    const std::int64_t recordSize = layout::Info(kind).recordSize;
-    return static_cast<std::int64_t>(recordOffset) + recordSize <= static_cast<std::int64_t>(file.Count(kind)) * recordSize;
-}
-
 SearchResult FindCollisionsAtPoint(const CollisionFile& file, float x, float z, FileSystem& fs) {
     SearchResult result;
     result.Cell = LocateCell(file, x, z);
@@ -50,7 +45,7 @@ SearchResult FindCollisionsAtPoint(const CollisionFile& file, float x, float z, 
             continue;
         }
         ResultEntry entry{ref.recordOffset, at, std::vector<std::uint8_t>(static_cast<std::size_t>(info.recordSize)),
-                          RecordInsideSection(file, *kind, ref.recordOffset)};
+                          RecordInSection(file, *kind, ref.recordOffset)};
         in.read(entry.Backup.data(), entry.Backup.size(), at);
         list.Entries.push_back(std::move(entry));
     }

@@ -42,10 +42,6 @@ struct SearchResult {
     std::int32_t LeftOut() const;
 };
 
-// Whether the record of `kind` at `recordOffset` (relative to the kind's
-// section) lies wholly inside that section, whose size the kind's count sets.
-bool RecordInsideSection(const CollisionFile& file, layout::CollisionKind kind, std::uint32_t recordOffset);
-
 // Locates the cell of (x, z) and lists its references by kind, reading each
 // named record. Reads only the cell's references and the named records; a
 // point in no cell reads nothing. A reference whose record reaches past the

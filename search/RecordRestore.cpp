@@ -9,11 +9,6 @@
 
 namespace velkar {
 
-bool RecordInSection(const CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset) {
-    const std::int64_t size = layout::Info(kind).recordSize;
-    return recordOffset >= 0 && recordOffset + size <= static_cast<std::int64_t>(file.Count(kind)) * size;
-}
-
 bool OnRecordBoundary(layout::CollisionKind kind, std::int64_t recordOffset) {
     return recordOffset % layout::Info(kind).recordSize == 0;
 }

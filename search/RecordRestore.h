@@ -13,10 +13,6 @@
 
 namespace velkar {
 
-// True when a record of `kind` at `recordOffset` (relative to its section)
-// lies wholly inside the kind's section of `file`.
-bool RecordInSection(const CollisionFile& file, layout::CollisionKind kind, std::int64_t recordOffset);
-
 // True when `recordOffset` is a whole number of `kind`'s records.
 bool OnRecordBoundary(layout::CollisionKind kind, std::int64_t recordOffset);
 

@@ -1,6 +1,10 @@
 #pragma once
-// Every file operation of the program goes through this seam, so that tests
-// can make any open, read, write, sync, rename or close fail.
+// The file operations that read and write collision files go through this
+// seam, so that tests can make any open, read, write, sync, rename or close
+// fail. Some calls bypass it, each where a failure changes nothing that a
+// test must see: resolving a path (realpath), listing a folder for leftover
+// temporary files (opendir), asking whether a file may be written
+// (faccessat), copying a file's flags (ioctl), and reading standard input.
 #include <sys/stat.h>
 #include <sys/types.h>
 

@@ -1,6 +1,8 @@
 #pragma once
-// The one way the program reads a collision file from disk: a read-only
-// mapping of the whole file, read in place from the page cache.
+// The way the program reads a whole collision file from disk: a read-only
+// mapping of the whole file, read in place from the page cache. Readers of a
+// few records at known offsets (a search, a restore) read them through
+// ReadOnlyFile instead.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
