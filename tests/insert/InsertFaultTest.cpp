@@ -29,6 +29,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
     in.material = 0;
     const auto after = BuildFileWithCube(ParseCollisionFile(before), before, in);
 
+    int injected = 0;
     for (int failAt = 1;; ++failAt) {
         const std::string path = test::WriteTempFile(before);
         ::chmod(path.c_str(), 0640);
@@ -58,8 +59,11 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
         EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
         std::filesystem::remove_all(dir);
         if (fs.failures == 0) break;  // every operation of a whole insertion has had its failure
+        injected += fs.failures;
         ASSERT_LT(failAt, 100) << "the insertion never gets through";
     }
+    // An insertion that bypassed the given file system would get through at once.
+    EXPECT_GT(injected, 0) << "no failure reached the insertion";
 }
 
 } // namespace

@@ -96,18 +96,41 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NegativeCubeCount", 36 + 64, -1, "CubeCount -1 at offset 100 is negative"},
         Refusal{"DataOffsetNearTheTop", 8, 0x7FFFFFF0, "overflows 32-bit arithmetic"},
         Refusal{"DataOffsetNegative", 8, -100, "Mesh4dsCount at offset -52 lies before the start"},
-        Refusal{"CellCountsWhoseProductOverflows", 36 + 24, 0x10000, "runs past the end"},
+        Refusal{"CellCountXWhoseBoundaryValuesRunPastTheEnd", 36 + 24, 0x10000, "runs past the end"},
         Refusal{"CountWhoseSectionOverflows", 36 + 88, 0x7FFFFFFF, "overflows 32-bit arithmetic"},
         Refusal{"HugeObjectCount", 12, 0x10000000, "name table (268435456 entries)"},
         Refusal{"NameOffsetPastTheEnd", 24, 250, "object 0's name at offset 254 runs past the end"},
         Refusal{"NegativeReferenceCount", 204, -1, "cell 1's reference count -1 at offset 204 is negative"}),
     [](const testing::TestParamInfo<Refusal>& p) { return p.param.name; });
 
+// 65536 x 65536 cells: W + H + 2 boundary values that the file holds, so every
+// check before the grid passes, and a product of 2^32 that wraps to no cells at all.
 TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
-    auto bytes = test::BuildFile(test::WorkedExample());
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cellsX = 0;  // no cell records, and room for 0 + 131072 + 2 boundary values
+    fixture.cellsZ = 0x20000;
+    auto bytes = test::BuildFile(fixture);
     PutI32(bytes.data() + 36 + 24, 0x10000);
     PutI32(bytes.data() + 36 + 28, 0x10000);
-    EXPECT_THROW(ParseCollisionFile(bytes), FormatError);
+    ASSERT_NO_THROW(ParseCollisionFile(bytes, ParseDepth::Summary));
+    const std::string said = "the number of cells (CellCountX x CellCountZ) overflows 32-bit arithmetic (65536 x 65536)";
+    for (ParseDepth depth :
+         {ParseDepth::Cells, ParseDepth::Checked, ParseDepth::Whole, ParseDepth::Validated, ParseDepth::ValidatedNames}) {
+        try {
+            ParseCollisionFile(bytes, depth);
+            ADD_FAILURE() << "accepted at depth " << static_cast<int>(depth);
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.what(), said) << "depth " << static_cast<int>(depth);
+        }
+    }
+    // The walk that runs beside the reader of the names.
+    const std::string path = test::WriteTempFile(bytes);
+    try {
+        ReadCollisionFile(path, ParseDepth::ValidatedNames, [](CollisionFile&, GridCheck& check) { check.wait(); });
+        ADD_FAILURE() << "accepted by the walk beside the names";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.what(), said);
+    }
 }
 
 // The name ends at the window's first NUL, wherever it stands; a window

@@ -102,6 +102,7 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
         ASSERT_NE(before, after) << command.name << " writes nothing";
 
         for (bool forGood : {false, true}) {
+            const int injectedBefore = injected;
             for (int failAt = 1;; ++failAt) {
                 ASSERT_LT(failAt, 200) << command.name << " never gets through";
                 const std::string where = std::string(command.name) + (forGood ? ", failing for good" : ", failing once") +
@@ -160,6 +161,9 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
                     }
                 }
             }
+            // A command that bypassed the given file system would get through at once.
+            EXPECT_GT(injected, injectedBefore) << command.name << ": no failure reached it"
+                                                << (forGood ? ", failing for good" : ", failing once");
         }
     }
     test::ReportFigure("write faults: " + std::to_string(injected) + " injected, " + std::to_string(survived) +
@@ -188,6 +192,7 @@ TEST(WriteFaults, EachFailedOperationOfAnInPlaceReplacementLeavesTheFileWholeOrR
         after = test::ReadFile(clean.path);
     }
     for (bool forGood : {false, true}) {
+        const int injectedBefore = injected;
         for (int failAt = 1;; ++failAt) {
             ASSERT_LT(failAt, 200) << "never gets through";
             const std::string where = std::string(forGood ? "failing for good" : "failing once") +
@@ -232,6 +237,8 @@ TEST(WriteFaults, EachFailedOperationOfAnInPlaceReplacementLeavesTheFileWholeOrR
             EXPECT_EQ(test::ReadFile(s.dir + "/second-name.klz"), now) << where << ": the two names differ";
             survived += held;
         }
+        EXPECT_GT(injected, injectedBefore) << "no failure reached the insertion"
+                                            << (forGood ? ", failing for good" : ", failing once");
     }
     test::ReportFigure("write faults while keeping the inode: " + std::to_string(injected) + " injected, " +
                        std::to_string(survived) + " survived, " + std::to_string(recoverable) +

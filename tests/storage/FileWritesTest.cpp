@@ -69,13 +69,16 @@ std::size_t FilesIn(const std::string& dir) {
 TEST(FileFaults, AFailedInPlaceWriteLeavesTheFileOrReportsSuccess) {
     const auto before = test::BuildFile(test::WorkedExample());
     for (bool forGood : {false, true}) {
+        int injected = 0;
         for (int failAt = 1;; ++failAt) {
             const std::string path = test::WriteTempFile(before);
             CollisionFile f = LoadCollisionFile(path);
             test::FailingFileSystem fs(failAt, forGood);
             try {
                 SaveSizeLimit(f, "2.5", fs);
+                injected += fs.failures;
             } catch (const FileError& e) {
+                injected += fs.failures;
                 // Nothing was written, or the message says that the change was.
                 const bool written = std::string(e.what()).find("was written") != std::string::npos;
                 EXPECT_EQ(test::ReadFile(path) == before, !written) << "failure at operation " << failAt;
@@ -84,6 +87,8 @@ TEST(FileFaults, AFailedInPlaceWriteLeavesTheFileOrReportsSuccess) {
             EXPECT_EQ(test::F32At(test::ReadFile(path), 36 + 32), 2.5f);
             break;
         }
+        // A write that bypassed the given file system would get through at once.
+        EXPECT_GT(injected, 0) << "no failure reached the write" << (forGood ? ", failing for good" : "");
     }
 }
 
@@ -91,6 +96,7 @@ TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
     const auto before = test::BuildFile(test::WorkedExample());
     std::vector<std::uint8_t> replacement(before.rbegin(), before.rend());
     for (bool forGood : {false, true}) {
+        int injected = 0;
         for (int failAt = 1;; ++failAt) {
             const std::string path = test::WriteTempFile(before);
             ::chmod(path.c_str(), 0640);
@@ -99,7 +105,9 @@ TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
             test::FailingFileSystem fs(failAt, forGood);
             try {
                 ReplaceFile(path, stamp, replacement, fs);
+                injected += fs.failures;
             } catch (const FileError& e) {
+                injected += fs.failures;
                 const bool written = std::string(e.what()).find("was written") != std::string::npos;
                 EXPECT_EQ(test::ReadFile(path), written ? replacement : before)
                     << "failure at operation " << failAt << ": " << e.what();
@@ -116,6 +124,7 @@ TEST(FileFaults, AFailedReplaceLeavesTheOriginalAndNoTemporaryFile) {
             EXPECT_EQ(FilesIn(dir), 1u);
             break;
         }
+        EXPECT_GT(injected, 0) << "no failure reached the replacement" << (forGood ? ", failing for good" : "");
     }
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <clocale>
 #include <cmath>
-#include <iostream>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -89,20 +89,31 @@ TEST(SizeLimitText, IsTheShortestTextWithAFullStopThatReadsBackBitForBit) {
 }
 
 // A locale with a decimal comma changes neither the text nor its reading.
-TEST(SizeLimitText, IsTheSameInEveryLocale) {
-    for (const char* name : {"C", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
-        const std::string before = std::setlocale(LC_ALL, nullptr);
-        if (!std::setlocale(LC_ALL, name)) {
-            std::cout << "locale " << name << " is not installed; skipped\n";
-            continue;
-        }
-        EXPECT_EQ(SizeLimitText(12.5f), "12.5") << name;
-        EXPECT_EQ(SizeLimitText(1e-7f), "1.0e-7") << name;
-        EXPECT_EQ(ReadSizeLimitNumber("12.5"), 12.5f) << name;
-        EXPECT_EQ(ReadSizeLimitNumber("12,5"), 12.f) << name;
-        std::setlocale(LC_ALL, before.c_str());
+class SizeLimitTextInLocale : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << "locale " << GetParam() << " is not installed";
     }
+    void TearDown() override { std::setlocale(LC_ALL, before_.c_str()); }
+
+private:
+    const std::string before_ = std::setlocale(LC_ALL, nullptr);
+};
+
+TEST_P(SizeLimitTextInLocale, WritesAndReadsAPointAsInTheCLocale) {
+    EXPECT_EQ(SizeLimitText(12.5f), "12.5");
+    EXPECT_EQ(SizeLimitText(1e-7f), "1.0e-7");
+    EXPECT_EQ(ReadSizeLimitNumber("12.5"), 12.5f);
+    EXPECT_EQ(ReadSizeLimitNumber("12,5"), 12.f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, SizeLimitTextInLocale, testing::Values("C", "ru_RU.UTF-8", "de_DE.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(SizeLimitText, EveryRandomFloatReadsBackBitForBit) {
     std::mt19937 random(12);

@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <bit>
 #include <fstream>
 
-#include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/WindowHarness.h"
@@ -47,6 +47,57 @@ struct CubeWindow : WindowHarness {
     }
 };
 
+// What `original` (a file FileBuilder made of one name, one cube and a 2 x 2 grid of
+// empty cells) becomes when the worked cube goes in under `name`, of an odd number
+// of bytes: worked out by hand, apart from the insertion under test.
+std::vector<std::uint8_t> WithWorkedCube(const std::vector<std::uint8_t>& original, const std::string& name) {
+    const auto B = static_cast<std::size_t>(test::I32At(original, 8));  // just after the one name record
+    std::vector<std::uint8_t> out;
+    auto copy = [&](std::size_t from, std::size_t to) {
+        out.insert(out.end(), original.begin() + static_cast<long>(from), original.begin() + static_cast<long>(to));
+    };
+    auto word = [&](std::uint32_t v) {
+        for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+    };
+    copy(0, 8);
+    word(static_cast<std::uint32_t>(B + 4 + 4 + name.size() + 1));  // DataOffset, past the new entry and record
+    word(2);                                                         // ObjectCount
+    copy(16, 24);
+    word(32);                                  // the old name record, moved by the new entry
+    word(static_cast<std::uint32_t>(B + 4));  // the new one, after it
+    copy(28, B);
+    word(2);
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    copy(B, B + 64);  // the descriptor up to CubeCount
+    word(2);
+    copy(B + 68, B + 164);  // the rest of the descriptor, 6 boundary values and the old cube
+    // The new cube: its code, two zero bytes, material 3, object 1, and the box (3, 0, 3) ... (7, 2, 7).
+    for (std::uint8_t b : {0x81, 0, 0, 3}) out.push_back(b);
+    word(1);
+    for (float v : {3.0f, 0.0f, 3.0f, 7.0f, 2.0f, 7.0f}) word(std::bit_cast<std::uint32_t>(v));
+    copy(B + 164, B + 168);  // the 4 bytes before the grid
+    // Cell 1 holds the one reference: the cube record 32 bytes into the Cube section, and a filler word.
+    word(1);
+    copy(B + 172, B + 184);
+    word(0x81000020);
+    word(0x6C6C6C6C);
+    copy(B + 184, original.size());  // cells 2 ... 4
+    return out;
+}
+
+// Where `now` first differs from `expected`, for the failure message.
+QByteArray FirstDifference(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& expected) {
+    std::size_t at = 0;
+    while (at < now.size() && at < expected.size() && now[at] == expected[at]) ++at;
+    if (at == now.size() && at == expected.size()) return "none";
+    auto byte = [](const std::vector<std::uint8_t>& bytes, std::size_t i) {
+        return i < bytes.size() ? QByteArray::number(bytes[i], 16) : QByteArray("the end");
+    };
+    return "offset " + QByteArray::number(static_cast<qulonglong>(at)) + ": " + byte(now, at) + " where " +
+           byte(expected, at) + " was expected";
+}
+
 } // namespace
 
 class CubePanelTest : public QObject {
@@ -70,14 +121,11 @@ private slots:
         w.create();
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
 
-        CubeInput cube;
-        cube.x = 5, cube.y = 1, cube.z = 5, cube.l = 4, cube.h = 2, cube.b = 4;
-        cube.name = "ab";
-        cube.material = 3;
-        const auto expected = BuildFileWithCube(ParseCollisionFile(w.original), w.original, cube);
+        // "ab" goes in as "ab1": a name of an even length gets a "1".
         const auto now = test::ReadFile(w.path);
         QCOMPARE(now.size(), std::size_t(320));
-        QVERIFY(now == expected);
+        const auto expected = WithWorkedCube(w.original, "ab1");
+        QVERIFY2(now == expected, FirstDifference(now, expected).constData());
 
         QCOMPARE(w.objectNames(), (QStringList{"abc", "ab1"}));
         QCOMPARE(w.selectedObject(), 1);
@@ -179,11 +227,9 @@ private slots:
         w.type("imyat", QStringLiteral("дом"));
         w.create();
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
-        CubeInput cube;
-        cube.x = 5, cube.y = 1, cube.z = 5, cube.l = 4, cube.h = 2, cube.b = 4;
-        cube.name = "\xE4\xEE\xEC";
-        cube.material = 3;
-        QVERIFY(test::ReadFile(w.path) == BuildFileWithCube(ParseCollisionFile(w.original), w.original, cube));
+        const auto now = test::ReadFile(w.path);
+        const auto expected = WithWorkedCube(w.original, "\xE4\xEE\xEC");
+        QVERIFY2(now == expected, FirstDifference(now, expected).constData());
         QCOMPARE(w.objectNames().back(), QStringLiteral("дом"));
     }
 

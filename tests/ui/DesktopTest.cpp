@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAbstractItemView>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,8 +65,18 @@ struct OpenWindow : WindowHarness {
     }
 };
 
-// Lets the file watcher's notices arrive.
-void LetTheWatcherSpeak() { QTest::qWait(300); }
+// Clicks `button`, whose command writes the open file, and waits until the
+// window's file watcher has told of the write. The click runs the command
+// without turning the event loop, so the notice the spy counts is read after
+// the whole write; the window's handler of the notice was connected before
+// the spy, so it has run by the time the spy counts it.
+bool WriteAndLetTheWatcherSpeak(OpenWindow& w, const char* button) {
+    const QList<QFileSystemWatcher*> watchers = w.window.findChildren<QFileSystemWatcher*>();
+    if (watchers.size() != 1) return false;
+    QSignalSpy noticed(watchers.front(), &QFileSystemWatcher::fileChanged);
+    w.click(button);
+    return QTest::qWaitFor([&] { return !noticed.isEmpty(); });
+}
 
 } // namespace
 
@@ -107,15 +118,17 @@ private slots:
         OpenWindow w;
         w.search("5", "5");
         w.list("kk81")->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-        w.click("Command11");
-        w.click("Command32");
+        QVERIFY(WriteAndLetTheWatcherSpeak(w, "Command11"));
+        QVERIFY(!w.window.offersReload());
+        QVERIFY(WriteAndLetTheWatcherSpeak(w, "Command32"));
+        QVERIFY(!w.window.offersReload());
         w.action("fileinfo")->trigger();
         w.type("Text17", QStringLiteral("9.5"));
-        w.click("Command24");
+        QVERIFY(WriteAndLetTheWatcherSpeak(w, "Command24"));
+        QVERIFY(!w.window.offersReload());
         // The insertion puts a new file in the old one's place.
         w.fillCube("5", "5");
-        w.click("Command34");
-        LetTheWatcherSpeak();
+        QVERIFY(WriteAndLetTheWatcherSpeak(w, "Command34"));
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
         QVERIFY(!w.window.offersReload());
         w.changeAsAnotherProgram();
