@@ -1,7 +1,7 @@
 #pragma once
 // The root of every error that Velkar's core throws. Each room adds its own
-// class: storage/FileError.h, text/TextError.h, model/FormatError.h; the
-// command line's usage errors derive from it too.
+// class: storage/FileError.h, text/TextError.h, model/FormatError.h,
+// base/IndexError.h; the command line's usage errors derive from it too.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

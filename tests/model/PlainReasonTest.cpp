@@ -10,6 +10,7 @@
 #include "model/CollisionFileLoader.h"
 #include "model/PlainReason.h"
 #include "model/SizeLimitWriter.h"
+#include "search/ClipEditor.h"
 #include "search/RecordRestore.h"
 #include "tests/support/FileBuilder.h"
 #include "text/CodePage.h"
@@ -146,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 ErrorKind::FileChanged, "was changed on disk by another program", &kChanged},
         Failure{"FileThatIsNotThere", [] { LoadCollisionFile(test::WriteTempFile({}) + ".missing"); },
-                ErrorKind::FileAccess, ".missing", &kAccess}),
+                ErrorKind::FileAccess, ".missing", &kAccess},
+        Failure{"EntryOutsideTheList",
+                [] {
+                    OnDisk d;
+                    DeleteClip(d.file, ResultList{layout::CollisionKind::Cube, {}, 0}, 0);
+                },
+                ErrorKind::BadIndex, "there is no entry 1 in the Cube list", &kWrong}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace
