@@ -5,7 +5,9 @@
 
 #include "base/Error.h"
 #include "cli/Commands.h"
+#include "cli/EachFile.h"
 #include "cli/FileLoading.h"
+#include "cli/UsageError.h"
 #include "sample/SampleFile.h"
 #include "tests/support/FileBuilder.h"
 
@@ -52,6 +54,15 @@ TEST(RefusalKind, ASampleBeyondTwoGibibytesIsAnOverflow) {
     EXPECT_EQ(KindThrown([&] { sample::MakeSampleFile(shape); }, "a sample of "), ErrorKind::Overflow);
     shape.cellsX = 0;
     EXPECT_EQ(KindThrown([&] { sample::MakeSampleFile(shape); }, "a sample needs"), ErrorKind::InputRefused);
+}
+
+// A usage error is the command line's, not the file's: it ends the run
+// (exit 2) instead of being reported as one file's failure.
+TEST(RefusalKind, AUsageErrorInsideOneFilesRunPassesOn) {
+    std::ostringstream out, err;
+    const auto one = [](const std::string&) -> int { throw cli::UsageError("FILE: - cannot be written"); };
+    EXPECT_THROW(cli::ForEachFile({"a.klz", "b.klz"}, false, out, err, one), cli::UsageError);
+    EXPECT_EQ(err.str(), "");
 }
 
 } // namespace
