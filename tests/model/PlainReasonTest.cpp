@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +37,8 @@ struct KindSentence {
     ErrorKind kind;
     const std::string* sentence;
 };
+
+void PrintTo(const KindSentence& k, std::ostream* os) { *os << "kind " << static_cast<int>(k.kind); }
 
 class SentenceOfKind : public testing::TestWithParam<KindSentence> {};
 
@@ -85,6 +88,8 @@ struct Failure {
     const std::string* sentence;
 };
 
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
 class RealFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(RealFailure, CarriesTheKindOfItsThrowSiteAndItsSentence) {
@@ -109,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCollisionFile(bytes);
                 },
                 ErrorKind::PastEnd, "runs past the end of the file", &kPastEnd},
+        Failure{"NameBeforeTheStart", [] { ParseCollisionFile(WorkedExampleWith(layout::kNameOffsetTable, -100)); },
+                ErrorKind::PastEnd, "lies before the start of the file", &kPastEnd},
+        Failure{"OffsetBeyond32Bits",
+                [] { ParseCollisionFile(WorkedExampleWith(layout::kDataOffsetField, 0x7ffffff0)); },
+                ErrorKind::Overflow, "overflows 32-bit arithmetic", &kOverflow},
         Failure{"NegativeCount", [] { ParseCollisionFile(WorkedExampleWith(layout::kObjectCountField, -1)); },
                 ErrorKind::Damaged, "ObjectCount -1 at offset 12 is negative", &kDamaged},
         // Cell 1's record is at 204 in the worked example.
