@@ -85,7 +85,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     } catch (const ConverterError&) {
         throw;
     } catch (const TextError& e) {
-        throw FormatError(std::string("--name: ") + e.what());
+        throw FormatError(e.kind(), std::string("--name: ") + e.what());
     }
 
     CubeInput input;

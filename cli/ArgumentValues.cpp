@@ -21,8 +21,8 @@ namespace {
 float FloatArgument(std::string_view what, std::string_view text) {
     std::optional<float> value = ParseDecimalFloat(text, '.');
     if (!value && ParseDecimal(text, '.'))
-        throw FormatError(std::string(what) + ": \"" + std::string(text) +
-                          "\" lies beyond the range of a 32-bit float");
+        throw FormatError(ErrorKind::FloatRange, std::string(what) + ": \"" + std::string(text) +
+                                                     "\" lies beyond the range of a 32-bit float");
     if (!value || !std::isfinite(*value)) NotANumber(what, text);
     return *value;
 }

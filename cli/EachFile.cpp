@@ -6,6 +6,7 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "cli/UsageError.h"
 #include "model/FormatError.h"
 
 namespace velkar::cli {
@@ -26,6 +27,8 @@ int ForEachFile(const std::vector<std::string>& files, bool json, std::ostream& 
         std::string failure;
         try {
             code = one(file);
+        } catch (const UsageError&) {
+            throw;  // the command line, not this file, is at fault
         } catch (const Error& e) {
             failure = e.what();
         } catch (const std::bad_alloc&) {

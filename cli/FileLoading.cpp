@@ -42,10 +42,10 @@ auto NamingRefusals(const std::string& argument, Read read) {
     try {
         return read(path);
     } catch (const FormatError& e) {
-        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
+        throw FormatError(e.kind(), ShownName(argument) + ": " + e.what(), e.offset());
     } catch (const TextError& e) {
         // A name the code page cannot read is refused as the file's, too.
-        throw FormatError(ShownName(argument) + ": " + e.what(), e.offset());
+        throw FormatError(e.kind(), ShownName(argument) + ": " + e.what(), e.offset());
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-#include <stdexcept>
+#include <string>
+
+#include "base/Error.h"
 
 namespace velkar::cli {
 
 // A command line that klztool cannot run as written: a missing or extra
 // argument, an unknown option or code page. klztool exits 2 on it.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : Error(ErrorKind::Usage, message) {}
 };
 
 } // namespace velkar::cli

@@ -61,7 +61,8 @@ CubeBox ComputeCubeBox(const CubeInput& in) {
     for (int c = 0; c < 6; ++c) {
         box[c] = RoundToFloat(values[c]);
         if (!std::isfinite(box[c]))
-            throw FormatError(std::string(names[c]) + " lies beyond the range of a 32-bit float");
+            throw FormatError(ErrorKind::FloatRange,
+                              std::string(names[c]) + " lies beyond the range of a 32-bit float");
     }
     return {box[0], box[1], box[2], box[3], box[4], box[5]};
 }

@@ -16,8 +16,8 @@ using namespace layout;
 
 constexpr std::size_t kCellsAhead = 16;
 
-void Require(bool ok, const std::string& what, std::int64_t offset = -1) {
-    if (!ok) throw FormatError(what, offset);
+void Require(bool ok, const std::string& what, std::int64_t offset = -1, ErrorKind kind = ErrorKind::Damaged) {
+    if (!ok) throw FormatError(kind, what, offset);
 }
 
 // The loaded state must describe exactly these bytes: the rewrite copies
@@ -73,7 +73,8 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
         const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
         const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
         if (n < 0 || n >= kMaxCellReferences)
-            throw FormatError("cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
+            throw FormatError(ErrorKind::InputRefused,
+                              "cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
                                   std::to_string(n) + " references; a cell takes at most " +
                                   std::to_string(kMaxCellReferences),
                               o);
@@ -92,14 +93,15 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
                                 const CubeInput& input) {
     Require(input.material >= 0 && input.material < kMaterialCount,
             "the material code " + std::to_string(input.material) + " is outside 0 ... " +
-                std::to_string(kMaterialCount - 1));
-    Require(!input.name.empty(), "the cube has no name");
+                std::to_string(kMaterialCount - 1),
+            -1, ErrorKind::InputRefused);
+    Require(!input.name.empty(), "the cube has no name", -1, ErrorKind::InputRefused);
     InsertionPlan plan;
     plan.box = ComputeCubeBox(input);
     plan.material = static_cast<std::uint8_t>(input.material);
     plan.name = input.name;
     if (plan.name.size() % 2 == 0) plan.name += '1';
-    Require(plan.name.size() < INT32_MAX / 2, "the name is too long");
+    Require(plan.name.size() < INT32_MAX / 2, "the name is too long", -1, ErrorKind::InputRefused);
     plan.L = static_cast<std::int32_t>(plan.name.size());
 
     CheckLayout(loaded, old, plan);
@@ -111,7 +113,7 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
                 "the new cube record would lie " + std::to_string(recordOffset) +
                     " bytes into the Cube section, beyond the reach of a cell reference (" +
                     std::to_string(kMaxRecordOffset) + ")",
-                loaded.SectionStart(CollisionKind::Cube));
+                loaded.SectionStart(CollisionKind::Cube), ErrorKind::InputRefused);
         plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
     }
     plan.gridGrowth = CheckFootprint(loaded, old, plan);
@@ -131,7 +133,8 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     for (std::size_t i = 0; i < loaded.NameOffsets.size(); ++i) {
         const std::int64_t moved = std::int64_t{loaded.NameOffsets[i]} + kNameOffsetEntrySize;
         if (moved > INT32_MAX)
-            throw FormatError("name offset " + std::to_string(i) + " overflows 32-bit arithmetic when it moves by 4",
+            throw FormatError(ErrorKind::Overflow,
+                              "name offset " + std::to_string(i) + " overflows 32-bit arithmetic when it moves by 4",
                               kNameOffsetTable + kNameOffsetEntrySize * static_cast<std::int64_t>(i));
         first = std::min(first, moved);
         last = std::max(last, moved);

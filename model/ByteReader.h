@@ -28,11 +28,12 @@ public:
     // Throws FormatError unless `length` bytes from `offset` lie inside the data.
     void require(std::int64_t offset, std::int64_t length, const std::string& what) const {
         if (offset < 0)
-            throw FormatError(what + " at offset " + std::to_string(offset) +
-                                  " lies before the start of the file",
+            throw FormatError(ErrorKind::PastEnd,
+                              what + " at offset " + std::to_string(offset) + " lies before the start of the file",
                               offset);
         if (length < 0 || offset > size() || size() - offset < length)
-            throw FormatError(what + " at offset " + std::to_string(offset) +
+            throw FormatError(ErrorKind::PastEnd,
+                              what + " at offset " + std::to_string(offset) +
                                   " runs past the end of the file (" + std::to_string(size()) +
                                   " bytes)",
                               offset);

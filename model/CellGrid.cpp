@@ -51,8 +51,9 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
                                   std::to_string(p) + " is negative",
                               p);
         if (n > layout::kMaxSizedReferenceCount)
-            throw FormatError(cell + " reference count " + std::to_string(n) + " at offset " +
-                                  std::to_string(p) + " overflows the record size",
+            throw FormatError(ErrorKind::Overflow,
+                              cell + " reference count " + std::to_string(n) + " at offset " + std::to_string(p) +
+                                  " overflows the record size",
                               p);
         const std::int32_t size = layout::CellRecordSize(n);
         reader.require(p, size, cell + " record");

@@ -13,7 +13,7 @@ inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b, const std::string
                                std::int64_t offset = -1) {
     std::int32_t r;
     if (__builtin_add_overflow(a, b, &r))
-        throw FormatError(what + " overflows 32-bit arithmetic (" + std::to_string(a) + " + " +
+        throw FormatError(ErrorKind::Overflow, what + " overflows 32-bit arithmetic (" + std::to_string(a) + " + " +
                               std::to_string(b) + ")",
                           offset);
     return r;
@@ -24,7 +24,7 @@ inline std::int32_t CheckedMul(std::int32_t a, std::int32_t b, const std::string
                                std::int64_t offset = -1) {
     std::int32_t r;
     if (__builtin_mul_overflow(a, b, &r))
-        throw FormatError(what + " overflows 32-bit arithmetic (" + std::to_string(a) + " x " +
+        throw FormatError(ErrorKind::Overflow, what + " overflows 32-bit arithmetic (" + std::to_string(a) + " x " +
                               std::to_string(b) + ")",
                           offset);
     return r;

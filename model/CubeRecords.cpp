@@ -17,7 +17,8 @@ namespace {
 // Refuses a range outside the Cube section; returns its first byte in the file.
 std::int64_t RangeStart(const CollisionFile& file, std::int32_t first, std::int32_t count) {
     if (first < 0 || count < 0 || first > file.CubeCount || file.CubeCount - first < count)
-        throw FormatError("cube records " + std::to_string(first) + " ... " +
+        throw FormatError(ErrorKind::InputRefused,
+                          "cube records " + std::to_string(first) + " ... " +
                               std::to_string(static_cast<std::int64_t>(first) + count - 1) +
                               " lie outside the Cube section (" + std::to_string(file.CubeCount) + " records)",
                           file.SectionStart(CollisionKind::Cube));
@@ -71,7 +72,8 @@ std::vector<CubeRecordBox> ReadCubeRecords(const CollisionFile& file, std::int32
     const FileStamp now = StampOf(in.status());
     RequireUnchanged(now, file.Stamp, file.FilePath);
     if (start > now.size || now.size - start < length)
-        throw FormatError("the Cube section (" + std::to_string(file.CubeCount) + " records) at offset " +
+        throw FormatError(ErrorKind::PastEnd,
+                          "the Cube section (" + std::to_string(file.CubeCount) + " records) at offset " +
                               std::to_string(start) + " runs past the end of the file (" +
                               std::to_string(now.size) + " bytes)",
                           start);

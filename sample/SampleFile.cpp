@@ -112,13 +112,15 @@ private:
 
 std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     const std::int64_t W = shape.cellsX, H = shape.cellsZ, N = shape.objects;
-    if (W < 1 || H < 1) throw FormatError("a sample needs at least one cell along X and along Z");
-    if (N < 0) throw FormatError("a sample cannot have a negative number of objects");
+    if (W < 1 || H < 1)
+        throw FormatError(ErrorKind::InputRefused, "a sample needs at least one cell along X and along Z");
+    if (N < 0) throw FormatError(ErrorKind::InputRefused, "a sample cannot have a negative number of objects");
     // Refuse before anything large is allocated: every object takes at least
     // 4 + 10 name bytes and 20 record bytes, every cell 16 bytes.
     if (W * H > INT32_MAX / 16 || 24 + 34 * N + 16 * W * H + 4 * (W + H) > INT32_MAX)
-        throw FormatError("a sample of " + std::to_string(W) + " x " + std::to_string(H) + " cells and " +
-                          std::to_string(N) + " objects would not fit a collision file (2 GiB)");
+        throw FormatError(ErrorKind::Overflow,
+                          "a sample of " + std::to_string(W) + " x " + std::to_string(H) + " cells and " +
+                              std::to_string(N) + " objects would not fit a collision file (2 GiB)");
     const auto cells = static_cast<std::int32_t>(W * H);
     Random random(shape.seed);
 
@@ -206,7 +208,8 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     const std::int64_t total = dataOffset + kDescriptorFixedSize + 4 * (W + H + kBoundaryExtra) + sections +
                                kGapBeforeGrid + gridBytes;
     if (total > INT32_MAX)
-        throw FormatError("a sample of " + std::to_string(total) + " bytes would not fit a collision file (2 GiB)");
+        throw FormatError(ErrorKind::Overflow,
+                          "a sample of " + std::to_string(total) + " bytes would not fit a collision file (2 GiB)");
 
     std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0);
     Writer w(out);

@@ -76,7 +76,9 @@ std::vector<DroppedRecord> BlankedRecordJournal::keepStillBlank(const CollisionF
 void BlankedRecordJournal::restore(CollisionFile& file, layout::CollisionKind kind, std::uint32_t recordOffset,
                                    FileSystem& fs) {
     const BlankedRecord* r = find(kind, recordOffset);
-    if (!r) throw FormatError("no blanked record of this window lies there; nothing was written");
+    if (!r)
+        throw FormatError(ErrorKind::InputRefused,
+                          "no blanked record of this window lies there; nothing was written");
     try {
         RestoreRecordAt(file, kind, recordOffset, r->Original, r->Name(), fs);
     } catch (const FormatError&) {

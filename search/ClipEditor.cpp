@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/IndexError.h"
 #include "storage/InPlaceWrite.h"
 #include "model/FormatError.h"
 
@@ -10,8 +11,8 @@ namespace {
 
 const ResultEntry& EntryAt(const ResultList& list, std::size_t index) {
     if (index >= list.Entries.size())
-        throw FileError("there is no entry " + std::to_string(index + 1) + " in the " +
-                        std::string(layout::Info(list.Kind).name) + " list");
+        throw IndexError("there is no entry " + std::to_string(index + 1) + " in the " +
+                         std::string(layout::Info(list.Kind).name) + " list");
     return list.Entries[index];
 }
 

@@ -39,8 +39,9 @@ RestoredRecord RestoreRecord(CollisionFile& file, layout::CollisionKind kind, st
                              std::span<const std::uint8_t> saved, FileSystem& fs) {
     const layout::KindInfo& info = layout::Info(kind);
     if (index < 0 || index >= file.Count(kind))
-        throw FormatError("the " + std::string(info.name) + " section holds " + std::to_string(file.Count(kind)) +
-                          " records, so there is no record " + std::to_string(index) + "; nothing was written");
+        throw FormatError(ErrorKind::InputRefused,
+                          "the " + std::string(info.name) + " section holds " + std::to_string(file.Count(kind)) +
+                              " records, so there is no record " + std::to_string(index) + "; nothing was written");
     return RestoreRecordAt(file, kind, index * info.recordSize, saved,
                            std::string(info.name) + " record " + std::to_string(index), fs);
 }
@@ -51,14 +52,14 @@ RestoredRecord RestoreRecordAt(CollisionFile& file, layout::CollisionKind kind, 
     RestoredRecord restored{file.SectionStart(kind) + recordOffset,
                             std::vector<std::uint8_t>(static_cast<std::size_t>(info.recordSize))};
     if (recordOffset < 0 || restored.fileOffset + info.recordSize > file.FileSize)
-        throw FormatError(what + " reaches past the end of the file; nothing was written");
+        throw FormatError(ErrorKind::PastEnd, what + " reaches past the end of the file; nothing was written");
     {
         ReadOnlyFile in(file.FilePath, fs);
         RequireUnchanged(StampOf(in.status()), file.Stamp, file.FilePath);
         in.read(restored.before.data(), restored.before.size(), restored.fileOffset);
     }
     if (auto why = RestoreRefusal(kind, restored.before, saved))
-        throw FormatError("cannot restore " + what + ": " + *why + "; nothing was written");
+        throw FormatError(ErrorKind::InputRefused, "cannot restore " + what + ": " + *why + "; nothing was written");
     file.Stamp = WriteInPlace(file.FilePath, file.Stamp, restored.fileOffset, saved, fs);
     return restored;
 }

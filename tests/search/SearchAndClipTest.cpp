@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/IndexError.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "search/ClipEditor.h"
@@ -174,7 +175,7 @@ TEST(DeleteClip, AnEntryOutsideTheListIsRefused) {
     Loaded l = Open(EveryKindSpec());
     const auto before = test::ReadFile(l.path);
     SearchResult r = FindCollisionsAtPoint(l.file, 5, 5);
-    EXPECT_THROW(DeleteClip(l.file, List(r, CollisionKind::Cube), 1), FileError);
+    EXPECT_THROW(DeleteClip(l.file, List(r, CollisionKind::Cube), 1), IndexError);
     EXPECT_EQ(test::ReadFile(l.path), before);
 }
 

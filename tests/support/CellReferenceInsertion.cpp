@@ -24,7 +24,8 @@ void AddCellReference(std::vector<std::uint8_t>& file, std::int32_t o, std::uint
     const std::int32_t grown = sizes[static_cast<std::size_t>(n) + 1] - S;
     reader.require(o, S, cell);
     if (static_cast<std::int64_t>(file.size()) > INT32_MAX - grown)
-        throw FormatError(cell + " cannot grow: the file would reach 2 GiB, beyond what a 32-bit offset can address", o);
+        throw FormatError(ErrorKind::Overflow,
+                          cell + " cannot grow: the file would reach 2 GiB, beyond what a 32-bit offset can address", o);
 
     PutI32(file.data() + o, n + 1);
     std::array<std::uint8_t, 4> word;
