@@ -3,7 +3,7 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
-#include "insert/CubeInsertion.h"
+#include "session/EditSession.h"
 #include "text/CodePage.h"
 #include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
@@ -70,61 +70,51 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     const auto size = TripleArgument("--size", options.size);
     const auto material = IntegerArgument("--material", options.material, 0, layout::kMaterialCount - 1);
     if (options.name.empty()) throw FormatError("--name: the name is empty");
-    // The name is written in the page the file's own names are read in.
-    CollisionFile before;
-    CodePageChoice codePage;
-    ReadFile(options.file, ParseDepth::Whole, [&](CollisionFile& f) {
-        codePage = CodePageForFile(f, request);
-        // Nothing below shows a name of the file, and these read its mapping.
-        f.KeepNameBytes(nullptr);
-        before = std::move(f);
-    });
-    std::string name;
-    try {
-        name = EncodeName(options.name, codePage);
-    } catch (const ConverterError&) {
-        throw;
-    } catch (const TextError& e) {
-        throw FormatError(e.kind(), std::string("--name: ") + e.what());
-    }
+    // The name is written in the page the file's own names are read in. Nothing
+    // below shows a name of the file, so the names are let go once they chose it.
+    EditSession session;
+    OpenFile(session, options.file, {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
 
-    CubeInput input;
-    input.x = center[0];
-    input.y = center[1];
-    input.z = center[2];
-    input.l = size[0];
-    input.h = size[1];
-    input.b = size[2];
-    input.name = name;
-    input.material = static_cast<int>(material);
-    const CubeBox box = ComputeCubeBox(input);
-    // A name of even length is stored with "1" appended.
-    const std::string storedName = input.name.size() % 2 == 0 ? input.name + '1' : input.name;
-
-    const InsertOutcome outcome = InsertCube(before, input, SystemFileSystem(),
-                                                {.progress = {}, .state = NewState::Summary, .readPages = ReadPages::GivenBack});
-    const CollisionFile& after = outcome.file;
-    const std::vector<std::int32_t>& cells = outcome.cells;
-    const std::string shownName = DecodeText(storedName, codePage.page);
+    CubeInput shape;
+    shape.x = center[0];
+    shape.y = center[1];
+    shape.z = center[2];
+    shape.l = size[0];
+    shape.h = size[1];
+    shape.b = size[2];
+    shape.material = static_cast<int>(material);
+    const InsertedCube cube = [&] {
+        try {
+            return session.insertCube(shape, options.name,
+                                      {.progress = {}, .state = NewState::Summary, .readPages = ReadPages::GivenBack});
+        } catch (const ConverterError&) {
+            throw;
+        } catch (const TextError& e) {
+            throw FormatError(e.kind(), std::string("--name: ") + e.what());
+        }
+    }();
+    const CollisionFile& before = *cube.opened.previous;
+    const CollisionFile& after = *session.file();
+    const CubeBox& box = cube.box;
+    const std::vector<std::int32_t>& cells = cube.cells;
+    const std::string shownName = DecodeText(cube.storedName, cube.namePage.page);
     if (options.json) {
         Json json = FileJson(options.file);
-        json["object"] = before.ObjectCount;
+        json["object"] = cube.object;
         json["name"] = shownName;
-        json["cube_record"] = before.CubeCount;
+        json["cube_record"] = cube.cubeRecord;
         json["material"] = material;
         json["box"] = Json::object({{"min_x", box.minX}, {"min_y", box.minY}, {"min_z", box.minZ},
                                     {"max_x", box.maxX}, {"max_y", box.maxY}, {"max_z", box.maxZ}});
-        json["cell_count"] = outcome.footprintCells;
+        json["cell_count"] = cube.footprintCells();
         json["cells"] = cells;
-        json["reference"] = IntegerHex(static_cast<std::int32_t>(layout::EncodeReference(
-            static_cast<std::uint32_t>(layout::kCubeRecordSize) * static_cast<std::uint32_t>(before.CubeCount),
-            layout::kCubeCode)));
-        out << DumpJson(WrittenJson(before, after, storedName, std::move(json)));
+        json["reference"] = IntegerHex(static_cast<std::int32_t>(cube.reference));
+        out << DumpJson(WrittenJson(before, after, cube.storedName, std::move(json)));
         return kExitOk;
     }
-    out << "inserted cube \"" << EscapeControls(shownName) << "\" as object " << before.ObjectCount
-        << " (Cube record " << before.CubeCount << ", material " << material << ") into "
-        << outcome.footprintCells << (outcome.footprintCells == 1 ? " cell\n" : " cells\n");
+    out << "inserted cube \"" << EscapeControls(shownName) << "\" as object " << cube.object << " (Cube record "
+        << cube.cubeRecord << ", material " << material << ") into " << cube.footprintCells()
+        << (cube.footprintCells() == 1 ? " cell\n" : " cells\n");
     out << "box: X " << FloatText(box.minX) << " ... " << FloatText(box.maxX) << ", Y " << FloatText(box.minY)
         << " ... " << FloatText(box.maxY) << ", Z " << FloatText(box.minZ) << " ... " << FloatText(box.maxZ) << '\n';
     if (options.cells) {

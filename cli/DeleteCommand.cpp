@@ -7,9 +7,8 @@
 #include "cli/Output.h"
 #include "cli/SearchWarnings.h"
 #include "model/FormatError.h"
-#include "search/ClipEditor.h"
-#include "search/CollisionSearch.h"
 #include "search/RecordRestore.h"
+#include "session/EditSession.h"
 
 namespace velkar::cli {
 
@@ -21,8 +20,10 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const auto entry = IntegerArgument("ENTRY", options.entry, 1, std::numeric_limits<std::int32_t>::max());
     const layout::KindInfo& info = layout::Info(kind);
 
-    CollisionFile f = LoadFile(options.file, ParseDepth::Checked);
-    const SearchResult result = FindCollisionsAtPoint(f, x, z);
+    EditSession session;
+    OpenFile(session, options.file, {.depth = ParseDepth::Checked});
+    const CollisionFile& f = *session.file();
+    const SearchResult& result = session.find(x, z);
     if (!result.Cell)
         throw FormatError("the point (" + options.x + ", " + options.z +
                           ") lies in no cell; nothing was written");
@@ -45,7 +46,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
         throw FormatError(std::string(info.name) + " entry " + std::to_string(entry) + " names record offset " +
                           std::to_string(e.RecordOffset) + ", which is not on a record boundary (records of " +
                           std::to_string(info.recordSize) + " bytes); nothing was written");
-    DeleteClip(f, list, index);
+    session.blank(kind, index);
 
     const std::int64_t at = e.FileOffset;
     const std::int64_t recordIndex = e.RecordOffset / info.recordSize;

@@ -69,6 +69,10 @@ CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
     });
 }
 
+void OpenFile(EditSession& session, const std::string& argument, const OpenOptions& options) {
+    NamingRefusals(argument, [&](const std::string& path) { session.open(path, options); });
+}
+
 void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(CollisionFile&)>& use) {
     NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
 }

@@ -4,6 +4,7 @@
 
 #include "model/CollisionFile.h"
 #include "model/CollisionFileLoader.h"
+#include "session/EditSession.h"
 
 namespace velkar::cli {
 
@@ -20,6 +21,10 @@ CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::W
 void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use);
 // The same, with the grid checked alongside `use` (see ReadCollisionFile).
 void ReadFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&, GridCheck&)>& use);
+
+// Opens the FILE argument `path` in `session` as `options` say. Refuses and
+// fails as LoadFile.
+void OpenFile(EditSession& session, const std::string& path, const OpenOptions& options = {});
 
 // The path to open for the FILE argument `path`: `path` itself, or for "-" a
 // copy of standard input in memory that can be opened again by its path.

@@ -8,6 +8,7 @@
 #include "cli/UsageError.h"
 #include "search/CollisionSearch.h"
 #include "search/RecordRestore.h"
+#include "session/EditSession.h"
 
 namespace velkar::cli {
 namespace {
@@ -66,8 +67,10 @@ int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err) {
     const float z = FloatArgument("Z", a[a.size() - 1]);
     const std::vector<std::string> files(a.begin(), a.end() - 2);
     return ForEachFile(files, options.json, out, err, [&](const std::string& file) {
-        const CollisionFile f = LoadFile(file, ParseDepth::Checked);
-        const SearchResult result = FindCollisionsAtPoint(f, x, z);
+        EditSession session;
+        OpenFile(session, file, {.depth = ParseDepth::Checked});
+        const CollisionFile& f = *session.file();
+        const SearchResult& result = session.find(x, z);
         WarnAboutOmissions(result, err);
         if (options.json) out << DumpJson(ResultJson(f, result, FileJson(file)));
         else WriteListing(f, result, out);

@@ -5,7 +5,7 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
-#include "search/RecordRestore.h"
+#include "session/EditSession.h"
 
 namespace velkar::cli {
 
@@ -16,8 +16,9 @@ int RunRestore(const RestoreOptions& options, std::ostream& out) {
     const std::vector<std::uint8_t> saved = HexArgument("HEX", options.hex);
     const layout::KindInfo& info = layout::Info(kind);
 
-    CollisionFile f = LoadFile(options.file);
-    const RestoredRecord restored = RestoreRecord(f, kind, index, saved);
+    EditSession session;
+    OpenFile(session, options.file);
+    const RecordEdit restored = session.restoreRecord(kind, index, saved);
     if (options.json) {
         Json write = Json::object();
         write["offset"] = restored.fileOffset;

@@ -9,7 +9,7 @@
 #include "model/ByteReader.h"
 #include "storage/ReadOnlyFile.h"
 #include "text/NumberText.h"
-#include "model/SizeLimitWriter.h"
+#include "session/EditSession.h"
 
 namespace velkar::cli {
 namespace {
@@ -26,13 +26,15 @@ std::string DoubleText(double value) {
 
 int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out) {
     RequireFileToWrite(options.file);
-    CollisionFile f = LoadFile(options.file, ParseDepth::Checked);
+    EditSession session;
+    OpenFile(session, options.file, {.depth = ParseDepth::Checked});
+    const CollisionFile& f = *session.file();
     const std::int64_t at = static_cast<std::int64_t>(f.DataOffset) + layout::kSizeLimit;
     std::array<std::uint8_t, 4> old{};
     ReadOnlyFile(f.FilePath).read(old.data(), old.size(), at);
     // SaveSizeLimit refuses the text when it reads nothing; then this is not shown.
     const std::optional<double> read = ReadBasicNumber(options.text);
-    const float written = SaveSizeLimit(f, options.text);
+    const float written = session.setSizeLimit(options.text).written;
     std::array<std::uint8_t, 4> now{};
     PutF32(now.data(), written);
     if (options.json) {

@@ -106,7 +106,8 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells, std::move(mapped)};
+        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells, std::move(mapped),
+                plan.name, plan.box, plan.reference};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

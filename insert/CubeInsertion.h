@@ -52,6 +52,9 @@ struct InsertOutcome {
     // with a user waiting can let go of it after showing the result, or on
     // another thread.
     std::unique_ptr<MappedFile> replaced;
+    std::string storedName;  // the name as stored: with "1" appended when it had an even length
+    CubeBox box{};
+    std::uint32_t reference = 0;  // the cell reference that names the new record
 };
 
 // How much of the new file's state InsertCube gives back.

@@ -106,16 +106,15 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
 
     CheckLayout(loaded, old, plan);
     plan.cells = FindFootprintCells(loaded, plan.box.minX, plan.box.minZ, plan.box.maxX, plan.box.maxZ);
-    if (!plan.cells.empty()) {
-        // The new record is the last of the Cube section: a reference must reach it.
-        const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * loaded.CubeCount;
+    // The new record is the last of the Cube section: a reference must reach it when a cell gets one.
+    const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * loaded.CubeCount;
+    if (!plan.cells.empty())
         Require(recordOffset <= kMaxRecordOffset,
                 "the new cube record would lie " + std::to_string(recordOffset) +
                     " bytes into the Cube section, beyond the reach of a cell reference (" +
                     std::to_string(kMaxRecordOffset) + ")",
                 loaded.SectionStart(CollisionKind::Cube), ErrorKind::InputRefused);
-        plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
-    }
+    plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
     plan.gridGrowth = CheckFootprint(loaded, old, plan);
 
     // The new name table entry and name record go in front of the descriptor

@@ -17,7 +17,7 @@ struct InsertionPlan {
     CubeBox box{};
     std::uint8_t material = 0;
     std::vector<std::int32_t> cells;  // the footprint, ascending
-    std::uint32_t reference = 0;      // the new cell reference, when there are cells
+    std::uint32_t reference = 0;      // the reference that names the new record; written into the footprint
     std::int32_t B = 0;               // DataOffset
     std::int32_t N = 0;               // ObjectCount
     std::int32_t E = 0;               // the end of the name table, 24 + 4 N

@@ -37,7 +37,7 @@
 namespace velkar::ui {
 
 MainWindow::MainWindow(UserDialogs* dialogs, FileSystem* fs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), fs_(fs ? fs : &SystemFileSystem()) {
+    : QMainWindow(parent), dialogs_(dialogs), session_(fs ? *fs : SystemFileSystem()) {
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<QtUserDialogs>(this);
         dialogs_ = ownDialogs_.get();
@@ -223,11 +223,6 @@ void MainWindow::setUpStartState() {
     cubePanel_->materialBox->setCurrentIndex(-1);
 }
 
-std::optional<std::int32_t> MainWindow::lastSearchCell() const {
-    if (!searched_) return std::nullopt;
-    return search_.Cell;
-}
-
 void MainWindow::showFindPanel() {
     showFindPanelWithoutReset();
     resetFindPanel();
@@ -278,16 +273,14 @@ void MainWindow::closeFindPanel() {
 
 void MainWindow::closeCubePanel() { cubePanel_->hide(); }
 
-void MainWindow::resetFindPanel() {
-    for (const layout::CollisionKind kind : {layout::CollisionKind::Mesh4ds, layout::CollisionKind::RotationalCube,
-                                             layout::CollisionKind::Cube, layout::CollisionKind::Sphere,
-                                             layout::CollisionKind::Plane, layout::CollisionKind::Cylinder})
-        findPanel_->controls(kind).list->clear();
-    findPanel_->pointX->setText(QStringLiteral("0"));
-    findPanel_->pointZ->setText(QStringLiteral("0"));
+void MainWindow::resetFindPanel(bool keepPoint) {
+    for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
+    if (!keepPoint) {
+        findPanel_->pointX->setText(QStringLiteral("0"));
+        findPanel_->pointZ->setText(QStringLiteral("0"));
+    }
     // With the lists empty no entry reaches the last results any more.
-    search_ = SearchResult{};
-    searched_ = false;
+    session_.resetSearch();
 }
 
 } // namespace velkar::ui

@@ -7,11 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "text/CodePageChoice.h"
-#include "model/CollisionFile.h"
-#include "storage/FileSystem.h"
-#include "search/BlankedRecordJournal.h"
-#include "search/CollisionSearch.h"
+#include "session/EditSession.h"
 #include "ui/FileEdit.h"
 
 class QAction;
@@ -45,10 +41,11 @@ inline const QString kCaption = QStringLiteral("Velkar - lite 1.0 - english vers
 enum class ClipAction { Delete, Restore };
 
 // The editor's one window: the object list, the status line, the menus and
-// the four panels, and every command they run. It owns the open file's state
-// and the last search's results. The window, its regions and its menus carry
-// the layout's names as object names (`Form1`, `List1`, `LabelP`, `opentree`,
-// `tree`, `poiskk`, `kubp`, `avt` ...).
+// the four panels, and every command they run. It is a view of an edit
+// session, which holds the open file, its code page, the last search and the
+// journal of blanked records, and runs the commands. The window, its regions
+// and its menus carry the layout's names as object names (`Form1`, `List1`,
+// `LabelP`, `opentree`, `tree`, `poiskk`, `kubp`, `avt` ...).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -66,10 +63,10 @@ public:
     bool offersReload() const;
 
     // The open file's state; null before the first successful open.
-    const CollisionFile* collisionFile() const { return file_.get(); }
+    const CollisionFile* collisionFile() const { return session_.file(); }
     // The cell of the last search; nothing before one, after a reset of the
     // find panel, or when the point lay in no cell.
-    std::optional<std::int32_t> lastSearchCell() const;
+    std::optional<std::int32_t> lastSearchCell() const { return session_.lastSearchCell(); }
     // The grid map window; null until "Grid map" is chosen and after the map is closed.
     GridMapWindow* gridMap() const;
     // While fileChanged is emitted for a delete, restore, insertion or
@@ -78,9 +75,11 @@ public:
     const std::optional<FileEdit>& edit() const { return edit_; }
     // The code page that the open file's names are shown and written in, and
     // where it came from; meaningless before the first open.
-    const CodePageChoice& codePage() const { return codePage_; }
+    const CodePageChoice& codePage() const { return session_.codePage(); }
     // The records blanked in the open file during this run, with their old bytes.
-    const BlankedRecordJournal& journal() const { return journal_; }
+    const BlankedRecordJournal& journal() const { return session_.journal(); }
+    // The edit session that the window shows.
+    const EditSession& session() const { return session_; }
     // The "Blanked records" window; null until it was first chosen.
     BlankedRecordsWindow* blankedRecordsWindow() const { return blankedWindow_; }
 
@@ -152,10 +151,14 @@ private:
     void refuse(const QString& title, const QString& what, const std::exception& e);
     QString openFileName() const;
     void setUpStartState();
-    void resetFindPanel();
+    // Empties the find panel's lists and forgets the last search; the typed
+    // point goes back to 0 unless `keepPoint`.
+    void resetFindPanel(bool keepPoint = false);
     void showFindPanelWithoutReset();
-    // Makes `loaded` the open file and refreshes every display of it.
-    void takeLoadedFile(std::unique_ptr<CollisionFile> loaded);
+    // Refreshes every display of the session's new file; lets go of the state it replaced.
+    void showOpenedFile(OpenedFile opened);
+    // Shows the code page that the session reads the names in.
+    void showCodePage();
     void selectLastObject();
     void showSearchResult();
     void saySearchResult();
@@ -166,24 +169,17 @@ private:
     void showPickedCube(std::int32_t record, const CubeRecordBox& box);
     // Puts the new map window beside this one, moving this one when the screen has no room.
     void placeGridMap();
-    // Keeps the journal for a new load of the same file (dropping what
-    // changed, told once) or starts it over for another file.
-    void followJournal();
+    // Tells what the journal did for a new state of the file: started over,
+    // or dropped what changed (told once).
+    void showJournalFollow(const JournalFollow& follow);
     void showJournal();
-    // Writes back the journal's bytes of the record; false when refused (told).
-    bool restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset, const QString& title);
-    // The list entry's mark for its record: "(X)" while the journal can bring it back.
-    bool isJournalBlanked(const ResultList& list, std::size_t index) const;
+    // Writes back the journal's bytes of the record; nothing when refused (told).
+    std::optional<RecordEdit> restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset,
+                                                 const QString& title);
 
     UserDialogs* dialogs_;
     std::unique_ptr<UserDialogs> ownDialogs_;
-    FileSystem* fs_;
-
-    std::unique_ptr<CollisionFile> file_;
-    SearchResult search_;
-    bool searched_ = false;
-    BlankedRecordJournal journal_;
-    CodePageChoice codePage_;
+    EditSession session_;
 
     QMenu* fileMenu_;
     QMenu* findMenu_;

@@ -1,8 +1,6 @@
 // The code page that the window reads and writes the open file's names in.
 #include <QLabel>
 
-#include "model/NameCodePage.h"
-#include "text/CodePage.h"
 #include "ui/CodePageMenu.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectListModel.h"
@@ -10,17 +8,22 @@
 namespace velkar::ui {
 
 void MainWindow::applyCodePage() {
-    if (!file_) {
+    if (session_.isOpen()) session_.chooseCodePage(codePageMenu_->request());
+    showCodePage();
+}
+
+void MainWindow::showCodePage() {
+    if (!session_.isOpen()) {
         codePageLabel_->clear();
         return;
     }
-    codePage_ = ChooseCodePage(file_->ObjectNames, codePageMenu_->request(), DefaultCodePage());
-    objectNames_->setCodePage(codePage_.page);
+    const CodePageChoice& codePage = session_.codePage();
+    objectNames_->setCodePage(codePage.page);
     codePageLabel_->setText(QStringLiteral("Code page %1 (%2)")
-                                .arg(QString::fromStdString(codePage_.page),
-                                     codePage_.source == CodePageSource::Requested
+                                .arg(QString::fromStdString(codePage.page),
+                                     codePage.source == CodePageSource::Requested
                                          ? QStringLiteral("chosen in File > Code page")
-                                         : QString::fromStdString(CodePageOrigin(codePage_.source))));
+                                         : QString::fromStdString(CodePageOrigin(codePage.source))));
     // At the right end of the path's line, over the end of a path too long to leave it room.
     const int width = codePageLabel_->fontMetrics().horizontalAdvance(codePageLabel_->text()) + 8;
     const QRect line = pathLabel_->geometry();

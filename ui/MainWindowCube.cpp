@@ -9,11 +9,9 @@
 #include <QProgressBar>
 #include <QThreadPool>
 
-#include "insert/CubeInsertion.h"
-#include "text/CodePageChoice.h"
-#include "storage/FileStamp.h"
 #include "model/FormatError.h"
 #include "text/NumberText.h"
+#include "text/TextError.h"
 #include "ui/CubePanel.h"
 #include "ui/DecimalText.h"
 #include "ui/DrawnProgress.h"
@@ -32,20 +30,10 @@ struct NumberBox {
     double* value;
 };
 
-// Whether the file still is what `file` describes after a failing file
-// operation: only the file's stamp tells whether the original is in place.
-bool StillUnchanged(const CollisionFile& file, FileSystem& fs) {
-    try {
-        return CurrentStamp(file.FilePath, fs) == file.Stamp;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void MainWindow::insertCube() {
-    if (!file_) return;
+    if (!session_.isOpen()) return;
     CubePanel& panel = *cubePanel_;
     panel.progressBar->setValue(0);
 
@@ -92,38 +80,34 @@ void MainWindow::insertCube() {
         *n.value = *value;
     }
     const QString name = panel.nameBox->text();
-    std::string encoded;
-    try {
-        // In the page the list shows the file's names in.
-        encoded = EncodeName(name.toStdString(), codePage_);
-    } catch (const std::exception& e) {
-        dialogs_->tell(kCubeTitle, QStringLiteral("The cube was not inserted: %1.").arg(QString::fromUtf8(e.what())));
-        return;
-    }
-    input.name = encoded;
     input.material = *material;
 
     QProgressBar* progress = panel.progressBar;
     const int maximumBefore = progress->maximum();
     std::optional<DrawnProgress> drawn;
-    InsertOutcome outcome;
+    std::optional<InsertedCube> cube;
     try {
         const auto advance = [progress, &drawn](std::int32_t done, std::int32_t total) {
             if (done == 0 || !drawn) drawn.emplace(progress, total);
             drawn->advance(done);
         };
-        // The old file's pages stay mapped: giving them back as the rewrite
-        // goes would stop the window's other threads each time.
-        outcome = InsertCube(*file_, input, *fs_, {.progress = advance, .readPages = ReadPages::Kept});
+        // Written in the page the list shows the file's names in. The old
+        // file's pages stay mapped: giving them back as the rewrite goes would
+        // stop the window's other threads each time.
+        const InsertOptions options{.progress = advance, .state = NewState::Whole, .readPages = ReadPages::Kept};
+        cube.emplace(session_.insertCube(input, name.toStdString(), options));
+    } catch (const TextError& e) {
+        dialogs_->tell(kCubeTitle, QStringLiteral("The cube was not inserted: %1.").arg(QString::fromUtf8(e.what())));
+        return;
     } catch (const std::exception& e) {
         // A failed insertion leaves the bar as it found it: empty.
         progress->setRange(0, maximumBefore);
         progress->setValue(0);
-        const QString path = QString::fromStdString(file_->FilePath);
+        const QString path = QString::fromStdString(session_.file()->FilePath);
         if (dynamic_cast<const FormatError*>(&e))
             dialogs_->explain(kCubeTitle, tr("The cube was not inserted; %1 is unchanged.").arg(path),
                               QString::fromUtf8(e.what()));
-        else if (StillUnchanged(*file_, *fs_) || dynamic_cast<const FileChangedError*>(&e))
+        else if (session_.unchangedOnDisk() || dynamic_cast<const FileChangedError*>(&e))
             refuse(kCubeTitle, tr("The cube was not inserted; %1 is unchanged.").arg(path), e);
         else
             refuse(kCubeTitle, tr("The cube was not inserted, and %1 may not be as it was: reload it to see.").arg(path),
@@ -131,20 +115,22 @@ void MainWindow::insertCube() {
         return;
     }
     // An empty footprint shows as a full bar: the insertion is done.
-    const std::int32_t full = std::max(outcome.footprintCells, 1);
+    const std::int32_t full = std::max(cube->footprintCells(), 1);
     progress->setRange(0, full);
     progress->setValue(full);
     // The replaced file is freed on another thread: for a big file that
     // takes as long as a good part of the insertion.
     QThreadPool::globalInstance()->start(
-        [replaced = std::shared_ptr<MappedFile>(std::move(outcome.replaced))]() mutable { replaced.reset(); });
-    takeLoadedFile(std::make_unique<CollisionFile>(std::move(outcome.file)));
+        [replaced = std::shared_ptr<MappedFile>(std::move(cube->replaced))]() mutable { replaced.reset(); });
+    showOpenedFile(std::move(cube->opened));
     resetFindPanel();
-    if (outcome.footprintCells == 0)
+    if (cube->footprintCells() == 0)
         say(tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
                "no search will find it.").arg(name, openFileName()));
     else
-        say(tr("Cube \"%1\" written to %2 and entered into %3 cells.").arg(name, openFileName()).arg(outcome.footprintCells));
+        say(tr("Cube \"%1\" written to %2 and entered into %3 cells.")
+                .arg(name, openFileName())
+                .arg(cube->footprintCells()));
     emitFileChanged({FileEdit::Change::CubeAppended});
 }
 

@@ -20,10 +20,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "model/PlainReason.h"
-#include "model/SizeLimitWriter.h"
+#include "ui/CodePageMenu.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
@@ -48,7 +47,7 @@ void MainWindow::openFileFromDialog() {
 void MainWindow::openFile(const QString& path) {
     if (!load(path, QStringLiteral("Open tree.klz"))) return;
     resetFindPanel();
-    say(tr("Opened %1: %2 objects.").arg(openFileName()).arg(file_->ObjectCount));
+    say(tr("Opened %1: %2 objects.").arg(openFileName()).arg(session_.file()->ObjectCount));
     emit fileChanged();
 }
 
@@ -75,10 +74,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::load(const QString& path, const QString& title) {
-    // Loaded whole before anything in the window changes, so a refused file leaves the open one current.
-    std::unique_ptr<CollisionFile> loaded;
+    // A refused file leaves the open one current, in the session and in the window.
+    OpenedFile opened;
     try {
-        loaded = std::make_unique<CollisionFile>(LoadCollisionFile(QFile::encodeName(path).toStdString(), *fs_));
+        opened = session_.open(QFile::encodeName(path).toStdString(), {.codePage = codePageMenu_->request()});
     } catch (const std::exception& e) {
         dialogs_->explain(title, tr("%1 could not be opened. %2").arg(path, QString::fromStdString(PlainReason(e))),
                           QString::fromUtf8(e.what()));
@@ -86,7 +85,7 @@ bool MainWindow::load(const QString& path, const QString& title) {
     }
     openPath_ = path;
     pathLabel_->setText(path);
-    takeLoadedFile(std::move(loaded));
+    showOpenedFile(std::move(opened));
     createMenu_->menuAction()->setEnabled(true);
     findMenu_->menuAction()->setEnabled(true);
     fileInfoAction_->setEnabled(true);
@@ -100,13 +99,13 @@ bool MainWindow::load(const QString& path, const QString& title) {
     return true;
 }
 
-void MainWindow::takeLoadedFile(std::unique_ptr<CollisionFile> loaded) {
-    // The model is pointed at the new names before the old file goes away.
-    objectNames_->setNames(&loaded->ObjectNames);
-    file_ = std::move(loaded);
-    fileInfoPanel_->showFile(*file_);
-    applyCodePage();
-    followJournal();
+void MainWindow::showOpenedFile(OpenedFile opened) {
+    // The model is pointed at the new names before the old state goes away.
+    objectNames_->setNames(&session_.file()->ObjectNames);
+    opened.previous.reset();
+    fileInfoPanel_->showFile(*session_.file());
+    showCodePage();
+    showJournalFollow(opened.journal);
     selectLastObject();
 }
 
@@ -121,13 +120,11 @@ void MainWindow::selectLastObject() {
 QString MainWindow::openFileName() const { return QFileInfo(openPath_).fileName(); }
 
 void MainWindow::reloadFile() {
-    if (!file_) return;
-    const bool searchAgain = searched_;
+    if (!session_.isOpen()) return;
+    const bool searchAgain = session_.searched();
     if (!load(openPath_, tr("Reload"))) return;
     // The lists showed records of the file as it was; the point stays and is searched again.
-    for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
-    search_ = SearchResult{};
-    searched_ = false;
+    resetFindPanel(true);
     const QString reloaded = tr("Reloaded %1 as it is on disk now.").arg(openFileName());
     say(reloaded);
     emit fileChanged();
@@ -156,7 +153,7 @@ void MainWindow::watchOpenFile() {
 }
 
 void MainWindow::openFileChangedOnDisk() {
-    if (!file_) return;
+    if (!session_.isOpen()) return;
     if (!watcher_->files().contains(openPath_) && !watcher_->addPath(openPath_)) {
         // Between the rename's two steps the file may be missing for a moment.
         auto tries = std::make_shared<int>(kRearmTries);
@@ -172,12 +169,7 @@ void MainWindow::openFileChangedOnDisk() {
         return;
     }
     // The window's own writes leave the file as its state records it.
-    bool ours = false;
-    try {
-        ours = CurrentStamp(file_->FilePath, *fs_) == file_->Stamp;
-    } catch (const FileError&) {
-    }
-    if (!ours) setReloadOffered(true);
+    if (!session_.unchangedOnDisk()) setReloadOffered(true);
 }
 
 void MainWindow::fillRecentMenu() {
@@ -209,13 +201,14 @@ void MainWindow::refuse(const QString& title, const QString& what, const std::ex
 
 void MainWindow::saveSizeLimit() {
     const QString title = QStringLiteral("Save the size limit");
-    if (!file_) {
+    if (!session_.isOpen()) {
         dialogs_->tell(title, QStringLiteral("No collision file is open."));
         return;
     }
-    const QString what = tr("The size limit was not saved in %1.").arg(QString::fromStdString(file_->FilePath));
+    const CollisionFile& file = *session_.file();
+    const QString what = tr("The size limit was not saved in %1.").arg(QString::fromStdString(file.FilePath));
     const QString text = fileInfoPanel_->sizeLimitBox->text();
-    if (std::isnan(file_->SizeLimit) && text == kNaNSizeLimitText) {
+    if (std::isnan(file.SizeLimit) && text == kNaNSizeLimitText) {
         // Saving it would read "NaN" as 0 and destroy the value that is there.
         dialogs_->explain(title, what + u' ' + tr("The size limit in this file is not a number (NaN), and no text "
                                                    "reads back as one. Type a number to replace it; nothing was written."),
@@ -224,7 +217,7 @@ void MainWindow::saveSizeLimit() {
     }
     float saved = 0;
     try {
-        saved = SaveSizeLimit(*file_, text.toStdString(), *fs_);
+        saved = session_.setSizeLimit(text.toStdString()).written;
     } catch (const FormatError& e) {
         // Refused before any write: the typed text, not the file, is at fault.
         dialogs_->explain(title, what + u' ' + tr("Type a smaller number; nothing was changed."),

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "search/CellLocator.h"
-#include "search/ClipEditor.h"
 #include "ui/DecimalText.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
@@ -32,7 +31,7 @@ QString ListName(layout::CollisionKind kind) { return QStringLiteral("\"%1\"").a
 } // namespace
 
 void MainWindow::findAtPoint(float x, float z) {
-    if (!file_) return;
+    if (!session_.isOpen()) return;
     // The shortest text that reads back to the very same float.
     auto text = [](float v) {
         char buffer[32];
@@ -46,7 +45,7 @@ void MainWindow::findAtPoint(float x, float z) {
 }
 
 void MainWindow::findAtTypedPoint() {
-    if (!file_) return;
+    if (!session_.isOpen()) return;
     const QString xText = findPanel_->pointX->text(), zText = findPanel_->pointZ->text();
     const std::optional<float> x = ReadCoordinate(xText);
     const std::optional<float> z = ReadCoordinate(zText);
@@ -65,17 +64,13 @@ void MainWindow::findAtTypedPoint() {
                                            .arg(box, text));
         return;
     }
-    for (const auto& kind : layout::kKinds) findPanel_->controls(kind.kind).list->clear();
-    search_ = SearchResult{};
-    searched_ = false;
+    resetFindPanel(true);
     try {
-        search_ = FindCollisionsAtPoint(*file_, *x, *z, *fs_);
+        session_.find(*x, *z);
     } catch (const std::exception& e) {
-        search_ = SearchResult{};
         refuse(kFindTitle, tr("Nothing was searched."), e);
         return;
     }
-    searched_ = true;
     showSearchResult();
     saySearchResult();
     tellSearchOmissions();
@@ -83,67 +78,72 @@ void MainWindow::findAtTypedPoint() {
 }
 
 void MainWindow::saySearchResult() {
-    if (!search_.Cell) {
+    const CollisionFile& file = *session_.file();
+    const std::optional<std::int32_t> cell = session_.searchResult().Cell;
+    if (!cell) {
         say(tr("The point lies outside the grid: X from %1 to %2, Z from %3 to %4.")
-                .arg(FloatText(file_->ClipAreaMinX), FloatText(CellUpperX(*file_, file_->CellCountX)),
-                     FloatText(file_->ClipAreaMinZ), FloatText(CellUpperZ(*file_, file_->CellCountZ))));
+                .arg(FloatText(file.ClipAreaMinX), FloatText(CellUpperX(file, file.CellCountX)),
+                     FloatText(file.ClipAreaMinZ), FloatText(CellUpperZ(file, file.CellCountZ))));
         return;
     }
-    const std::int32_t references = file_->CellReferenceCounts[static_cast<std::size_t>(*search_.Cell)];
+    const std::int32_t references = file.CellReferenceCounts[static_cast<std::size_t>(*cell)];
     if (references == 0)
-        say(tr("Cell %1 lists no collision objects.").arg(*search_.Cell));
+        say(tr("Cell %1 lists no collision objects.").arg(*cell));
     else
-        say(tr("Cell %1: %2 references.").arg(*search_.Cell).arg(references));
+        say(tr("Cell %1: %2 references.").arg(*cell).arg(references));
 }
 
 void MainWindow::showSearchResult() {
-    for (const ResultList& results : search_.Lists) {
+    for (const ResultList& results : session_.searchResult().Lists) {
         QStringList entries;
         entries.reserve(static_cast<qsizetype>(results.Entries.size()));
         // A record that this window blanked and can still bring back keeps its "(X)".
         for (std::size_t m = 1; m <= results.Entries.size(); ++m)
-            entries << EntryText(isJournalBlanked(results, m - 1) ? ClipAction::Delete : ClipAction::Restore,
+            entries << EntryText(session_.journalCanRestore(results.Kind, m - 1) ? ClipAction::Delete
+                                                                                   : ClipAction::Restore,
                                  static_cast<int>(m));
         findPanel_->controls(results.Kind).list->addItems(entries);
     }
 }
 
 void MainWindow::tellSearchOmissions() {
+    const SearchResult& search = session_.searchResult();
     QStringList lines;
-    for (const ResultList& results : search_.Lists)
+    for (const ResultList& results : search.Lists)
         if (results.LeftOut > 0)
             lines << QStringLiteral("%1 references of cell %3 were left out of the %2 list, which holds at most %4 entries.")
                          .arg(results.LeftOut)
                          .arg(ListName(results.Kind))
-                         .arg(search_.Cell.value_or(0))
+                         .arg(search.Cell.value_or(0))
                          .arg(layout::Info(results.Kind).listCapacity);
-    if (search_.PastEnd > 0)
+    if (search.PastEnd > 0)
         lines << QStringLiteral("%1 references name records that reach past the end of the file; "
                                 "they are not listed.")
-                     .arg(search_.PastEnd);
+                     .arg(search.PastEnd);
     if (!lines.isEmpty()) dialogs_->tell(kFindTitle, lines.join(u'\n'));
 }
 
 void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) {
     const QString title = action == ClipAction::Delete ? QStringLiteral("Delete collision") : QStringLiteral("Undo delete");
     QListWidget* list = findPanel_->controls(kind).list;
-    if (!file_ || list->count() == 0) return;
+    if (!session_.isOpen() || list->count() == 0) return;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs_->tell(title, QStringLiteral("Select an entry of the %1 list first.").arg(ListName(kind)));
         return;
     }
     const int row = selected.front().row();
-    const ResultList& results = search_.Lists[layout::Index(kind)];
-    const ResultEntry& entry = results.Entries[static_cast<std::size_t>(row)];
-    if (action == ClipAction::Restore && journal_.find(kind, entry.RecordOffset)) {
+    const auto index = static_cast<std::size_t>(row);
+    const RestoreSource source =
+        action == ClipAction::Restore ? session_.restoreSource(kind, index) : RestoreSource::SearchCopy;
+    if (source == RestoreSource::Journal) {
+        const ResultEntry& entry = session_.searchResult().Lists[layout::Index(kind)].Entries[index];
         if (!restoreFromJournal(kind, entry.RecordOffset, title)) return;
         list->item(row)->setText(EntryText(action, row + 1));
         say(tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
         return;
     }
-    if (action == ClipAction::Restore && IsBlanked(kind, entry.Backup)) {
-        // Writing the copy back would put zeros over zeros and look like an undo.
+    if (source == RestoreSource::Nothing) {
         dialogs_->tell(title, QStringLiteral("Entry %1 of the %2 list was already blank when it was listed, and "
                                              "this window holds no earlier copy of it: there is nothing to "
                                              "restore. Nothing was written.")
@@ -151,29 +151,24 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
                                   .arg(ListName(kind)));
         return;
     }
+    std::optional<RecordEdit> edit;
     try {
-        if (action == ClipAction::Delete)
-            DeleteClip(*file_, results, static_cast<std::size_t>(row), *fs_);
-        else
-            RestoreClip(*file_, results, static_cast<std::size_t>(row), *fs_);
+        edit = action == ClipAction::Delete ? session_.blank(kind, index) : session_.restoreEntry(kind, index);
     } catch (const std::exception& e) {
         refuse(title, tr("Entry %1 of the %2 list was not changed.").arg(row + 1).arg(ListName(kind)), e);
         return;
     }
-    if (action == ClipAction::Delete) {
-        journal_.remember(kind, entry.RecordOffset, entry.Backup);
-        showJournal();
-    }
+    if (action == ClipAction::Delete) showJournal();
     // The mark follows the record only once the write has succeeded.
     list->item(row)->setText(EntryText(action, row + 1));
     say(action == ClipAction::Delete
             ? tr("Entry %1 of the %2 list blanked in %3 (%4 bytes at offset %5); \"<<\" writes it back.")
                   .arg(row + 1)
                   .arg(ListName(kind), openFileName())
-                  .arg(entry.Backup.size())
-                  .arg(entry.FileOffset)
+                  .arg(edit->before.size())
+                  .arg(edit->fileOffset)
             : tr("Entry %1 of the %2 list restored in %3.").arg(row + 1).arg(ListName(kind), openFileName()));
-    emitFileChanged({FileEdit::Change::RecordRewritten, kind, entry.RecordOffset});
+    emitFileChanged({FileEdit::Change::RecordRewritten, kind, edit->recordOffset});
 }
 
 } // namespace velkar::ui

@@ -41,15 +41,16 @@ QString Range(float lo, float hi) { return QStringLiteral("%1 … %2").arg(Short
 GridMapWindow* MainWindow::gridMap() const { return gridMap_; }
 
 void MainWindow::showGridMap() {
-    if (!file_) return;
+    if (!session_.isOpen()) return;
     if (!gridMap_) {
         gridMap_ = new GridMapWindow(this);
         // Closing the map gives back the memory of its cubes; the next "Grid map" reads them again.
         gridMap_->setAttribute(Qt::WA_DeleteOnClose);
         connect(this, &MainWindow::fileChanged, gridMap_, [this] {
-            if (!file_) return;
-            if (edit_) return gridMap_->followEdit(*file_, *edit_);
-            gridMap_->showFile(*file_);
+            const CollisionFile* file = session_.file();
+            if (!file) return;
+            if (edit_) return gridMap_->followEdit(*file, *edit_);
+            gridMap_->showFile(*file);
             gridMap_->setHighlightedCell(lastSearchCell());
         });
         // The mark stays on the last searched cell until the next search.
@@ -59,7 +60,7 @@ void MainWindow::showGridMap() {
         connect(gridMap_, &GridMapWindow::cubePicked, this, &MainWindow::showPickedCube);
         placeGridMap();
     }
-    gridMap_->showFile(*file_);
+    gridMap_->showFile(*session_.file());
     gridMap_->setHighlightedCell(lastSearchCell());
     gridMap_->show();
     gridMap_->raise();

@@ -4,8 +4,6 @@
 #include <QListWidget>
 #include <QStringList>
 
-#include "model/FormatError.h"
-#include "search/RecordRestore.h"
 #include "ui/BlankedRecordsWindow.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
@@ -18,22 +16,19 @@ const QString kJournalTitle = QStringLiteral("Blanked records");
 
 } // namespace
 
-void MainWindow::followJournal() {
-    if (journal_.filePath() != file_->FilePath) {
-        journal_.startFile(file_->FilePath);
+void MainWindow::showJournalFollow(const JournalFollow& follow) {
+    if (follow.startedOver) {
         showJournal();
         return;
     }
-    std::vector<DroppedRecord> dropped;
-    try {
-        dropped = journal_.keepStillBlank(*file_, *fs_);
-    } catch (const std::exception& e) {
+    if (follow.checkFailure) {
         dialogs_->tell(kJournalTitle, QStringLiteral("The blanked records could not be checked; they are kept "
                                                      "and checked again before a restore:\n%1")
-                                          .arg(QString::fromUtf8(e.what())));
+                                          .arg(QString::fromUtf8(follow.checkFailure->c_str())));
         return;
     }
     showJournal();
+    const std::vector<DroppedRecord>& dropped = follow.dropped;
     if (dropped.empty()) return;
     QStringList lines;
     for (const DroppedRecord& d : dropped)
@@ -47,7 +42,7 @@ void MainWindow::followJournal() {
 }
 
 void MainWindow::showJournal() {
-    if (blankedWindow_) blankedWindow_->showRecords(journal_.records());
+    if (blankedWindow_) blankedWindow_->showRecords(session_.journal().records());
 }
 
 void MainWindow::showBlankedRecords() {
@@ -62,43 +57,35 @@ void MainWindow::showBlankedRecords() {
 }
 
 void MainWindow::restoreBlankedRecord(int row) {
-    if (!file_ || row < 0 || static_cast<std::size_t>(row) >= journal_.records().size()) return;
-    const BlankedRecord& r = journal_.records()[static_cast<std::size_t>(row)];
+    const std::vector<BlankedRecord>& records = session_.journal().records();
+    if (!session_.isOpen() || row < 0 || static_cast<std::size_t>(row) >= records.size()) return;
+    const BlankedRecord& r = records[static_cast<std::size_t>(row)];
     const layout::CollisionKind kind = r.Kind;
-    const std::uint32_t offset = r.RecordOffset;
-    if (!restoreFromJournal(kind, offset, kJournalTitle)) return;
+    const std::optional<RecordEdit> edit = restoreFromJournal(kind, r.RecordOffset, kJournalTitle);
+    if (!edit) return;
     // Every entry of the last search that names the record shows it back.
-    const ResultList& results = search_.Lists[layout::Index(kind)];
     QListWidget* list = findPanel_->controls(kind).list;
-    for (std::size_t i = 0; i < results.Entries.size() && static_cast<int>(i) < list->count(); ++i)
-        if (results.Entries[i].RecordOffset == offset)
+    for (const std::size_t i : edit->entries)
+        if (static_cast<int>(i) < list->count())
             list->item(static_cast<int>(i))
                 ->setText(QCoreApplication::translate("FindPanel", "( ) Клип.№ ") + QString::number(i + 1));
 }
 
-bool MainWindow::restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset, const QString& title) {
-    const std::vector<std::uint8_t> original = journal_.find(kind, recordOffset)->Original;
-    const QString name = QString::fromStdString(journal_.find(kind, recordOffset)->Name());
+std::optional<RecordEdit> MainWindow::restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset,
+                                                         const QString& title) {
+    const QString name = QString::fromStdString(session_.journal().find(kind, recordOffset)->Name());
+    std::optional<RecordEdit> edit;
     try {
-        journal_.restore(*file_, kind, recordOffset, *fs_);
+        edit = session_.restoreFromJournal(kind, recordOffset);
     } catch (const std::exception& e) {
         showJournal();
         refuse(title, tr("%1 was not restored.").arg(name), e);
-        return false;
+        return std::nullopt;
     }
-    // Copies that a search took of the blanked record now stand for the bytes that are back.
-    for (ResultEntry& entry : search_.Lists[layout::Index(kind)].Entries)
-        if (entry.RecordOffset == recordOffset && IsBlanked(kind, entry.Backup)) entry.Backup = original;
     showJournal();
     say(tr("%1 restored in %2 from the bytes kept when it was blanked.").arg(name, openFileName()));
     emitFileChanged({FileEdit::Change::RecordRewritten, kind, recordOffset});
-    return true;
-}
-
-bool MainWindow::isJournalBlanked(const ResultList& list, std::size_t index) const {
-    const ResultEntry& entry = list.Entries[index];
-    const BlankedRecord* r = journal_.find(list.Kind, entry.RecordOffset);
-    return r && !RestoreRefusal(list.Kind, entry.Backup, r->Original);
+    return edit;
 }
 
 } // namespace velkar::ui

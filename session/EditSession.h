@@ -1,0 +1,148 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "insert/CubeInsertion.h"
+#include "model/CollisionFile.h"
+#include "search/BlankedRecordJournal.h"
+#include "search/CollisionSearch.h"
+#include "search/RecordRestore.h"
+#include "session/InsertedCube.h"
+#include "session/OpenOptions.h"
+#include "session/OpenedFile.h"
+#include "session/RecordEdit.h"
+#include "session/SizeLimitEdit.h"
+#include "session/WriteRecord.h"
+#include "storage/FileSystem.h"
+#include "text/CodePageChoice.h"
+
+namespace velkar {
+
+// Where the last search looked.
+struct SearchPoint {
+    float x = 0, z = 0;
+};
+
+// Where "restore" on an entry of the last search takes the record's bytes from.
+enum class RestoreSource {
+    Journal,     // the bytes kept when this session blanked it
+    SearchCopy,  // the copy that the search read
+    Nothing,     // the copy was blank already and the journal holds none
+};
+
+// What one open collision file means to a view: the loaded state and its
+// stamp, the code page its names are read and written in, the last search,
+// the journal of the records blanked in it, and every command that reads or
+// writes it. A command's result is a value; a refusal or a failure is thrown
+// (FormatError, FileError, TextError), and leaves the session and the file as
+// they were, unless its comment says otherwise.
+class EditSession {
+public:
+    // Every file operation goes through `fs`, which must outlive the session.
+    explicit EditSession(FileSystem& fs = SystemFileSystem());
+    ~EditSession();
+
+    // Reads the file at `path` as `options` say and makes it the open file,
+    // choosing its code page; the last search is reset and the journal
+    // follows (kept for the same path, started over for another). Throws
+    // FileError or FormatError (TextError for a name the page cannot read)
+    // and then changes nothing.
+    OpenedFile open(const std::string& path, const OpenOptions& options = {});
+    // Opens the open file's path again with the options of its open. Throws
+    // as open, and std::logic_error when no file is open.
+    OpenedFile reload();
+
+    bool isOpen() const { return file_ != nullptr; }
+    // The open file's state; null before the first successful open.
+    const CollisionFile* file() const { return file_.get(); }
+    // The path given to open; empty before the first.
+    const std::string& path() const { return path_; }
+    FileSystem& fileSystem() const { return fs_; }
+    // True when the file on disk is still the one the state describes (the
+    // session's own writes keep it so); false when it changed or cannot be read.
+    bool unchangedOnDisk() const;
+
+    // The page that the open file's names are shown and written in, and where
+    // it came from; meaningless before the first open.
+    const CodePageChoice& codePage() const { return codePage_; }
+    // Chooses the page for the open file again from `request` ("auto" or a
+    // page's name), which later opens use too; returns the choice.
+    const CodePageChoice& chooseCodePage(std::string_view request);
+
+    // Searches the open file at (x, z) and keeps the result as the last
+    // search. Throws FileError, with the last search reset, when the file
+    // changed on disk or cannot be read; std::logic_error when none is open.
+    const SearchResult& find(float x, float z);
+    // Forgets the last search: every path that empties a view of it calls this.
+    void resetSearch();
+    // True after a search ran, until the next reset.
+    bool searched() const { return point_.has_value(); }
+    // Where the last search looked; nothing when none ran since the last reset.
+    const std::optional<SearchPoint>& searchPoint() const { return point_; }
+    // The last search's result; empty lists when none ran since the last reset.
+    const SearchResult& searchResult() const { return search_; }
+    // The cell of the last search; nothing before one, after a reset, or when
+    // the point lay in no cell.
+    std::optional<std::int32_t> lastSearchCell() const;
+
+    // The records blanked in the open file during this session, with their old bytes.
+    const BlankedRecordJournal& journal() const { return journal_; }
+    // True when entry `index` of the last search's `kind` list names a record
+    // that the search read blank and that the journal can bring back.
+    bool journalCanRestore(layout::CollisionKind kind, std::size_t index) const;
+    // Where restoreEntry would take entry `index`'s bytes from.
+    RestoreSource restoreSource(layout::CollisionKind kind, std::size_t index) const;
+
+    // Blanks the record of entry `index` (0-based) of the last search's `kind`
+    // list and notes its old bytes in the journal. Throws as DeleteClip, and
+    // FormatError when there is no such entry.
+    RecordEdit blank(layout::CollisionKind kind, std::size_t index);
+    // Writes entry `index`'s record back from restoreSource(). Throws
+    // FormatError, writing nothing, when that is Nothing or there is no such
+    // entry; as restoreFromJournal or RestoreClip otherwise.
+    RecordEdit restoreEntry(layout::CollisionKind kind, std::size_t index);
+    // Writes back the journal's bytes of the record of `kind` at `recordOffset`
+    // and forgets them; the last search's copies of the blanked record stand for
+    // the bytes that are back. Throws as BlankedRecordJournal::restore.
+    RecordEdit restoreFromJournal(layout::CollisionKind kind, std::uint32_t recordOffset);
+    // Writes `saved` over record `index` of `kind`'s section (RestoreRecord).
+    RecordEdit restoreRecord(layout::CollisionKind kind, std::int64_t index, std::span<const std::uint8_t> saved);
+    // Writes the size limit that `text` reads as (SaveSizeLimit).
+    SizeLimitEdit setSizeLimit(std::string_view text);
+    // Inserts the cube of `shape` (its name is not read) named `name`, typed
+    // in UTF-8 and written in the code page in use; the new state becomes the
+    // open file, its code page is chosen again when it keeps its names, and
+    // the last search is reset. Throws TextError (ConverterError when the
+    // page's converter is missing) when the page cannot hold the name,
+    // FormatError for a box beyond the float range, and as InsertCube.
+    InsertedCube insertCube(const CubeInput& shape, std::string_view name, const InsertOptions& options = {});
+
+private:
+    // Every write starts and ends here: `write` changes the file on disk and
+    // the state with it. Returns the write's description and the stamps
+    // around it.
+    WriteRecord runWrite(std::string description, const std::function<void()>& write);
+    // Makes `loaded` the open file, chosen in `page`; returns the state it replaced.
+    OpenedFile take(std::unique_ptr<CollisionFile> loaded, const CodePageChoice& page);
+    JournalFollow followJournal();
+    CollisionFile& openFile() const;
+    const ResultEntry& entry(layout::CollisionKind kind, std::size_t index) const;
+    std::vector<std::size_t> entriesNaming(layout::CollisionKind kind, std::uint32_t recordOffset) const;
+
+    FileSystem& fs_;
+    std::unique_ptr<CollisionFile> file_;
+    std::string path_;
+    OpenOptions options_;
+    CodePageChoice codePage_;
+    SearchResult search_;
+    std::optional<SearchPoint> point_;
+    BlankedRecordJournal journal_;
+};
+
+} // namespace velkar
