@@ -281,7 +281,8 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
         const std::size_t start = w.at();
         w.i32(n);
         w.skip(12);
-        for (std::int32_t a = 0; a < n; ++a) w.i32(static_cast<std::int32_t>(grouped[static_cast<std::size_t>(first + a)]));
+        for (std::int32_t a = 0; a < n; ++a)
+            w.i32(static_cast<std::int32_t>(grouped[static_cast<std::size_t>(first) + static_cast<std::size_t>(a)]));
         w.skip(static_cast<std::size_t>(n));
         w.fill(start + static_cast<std::size_t>(CellRecordSize(n)) - w.at(), kCellFiller);
     }
