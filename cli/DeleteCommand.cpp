@@ -55,7 +55,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
         Json writes = Json::array();
         for (int s = 0; s < info.clearedCount; ++s) {
             const layout::ByteStretch& stretch = info.cleared[s];
-            const auto length = static_cast<std::size_t>(stretch.last - stretch.first + 1);
+            const auto length = static_cast<std::size_t>(stretch.last) - static_cast<std::size_t>(stretch.first) + 1;
             Json write = Json::object();
             write["offset"] = at + stretch.first;
             write["old"] = Hex(std::span(e.Backup).subspan(static_cast<std::size_t>(stretch.first), length));

@@ -247,10 +247,10 @@ int Run(int argc, char** argv) {
     DeclareCommands(app, *help, parsed, run);
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0].rfind("-", 0) == 0 && args[0] != "-h" && args[0] != "--help" &&
+    if (!args.empty() && args[0].rfind('-', 0) == 0 && args[0] != "-h" && args[0] != "--help" &&
         args[0] != "--version")
         return Usage("unknown option \"" + args[0] + "\"");
-    if (!args.empty() && args[0].rfind("-", 0) != 0 && app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
+    if (!args.empty() && args[0].rfind('-', 0) != 0 && app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
         return Usage("unknown command \"" + args[0] + "\"");
     RewriteForCli11(app, args);
     std::reverse(args.begin(), args.end());  // CLI11 takes its arguments back to front

@@ -40,7 +40,7 @@ void ParseRecords(std::span<const std::uint8_t> records, std::int64_t count, std
         c.blank = std::all_of(box.begin(), box.end(), [](std::uint8_t b) { return b == 0; });
         // Floats in record order: MinX, MinY, MinZ, MaxX, MaxY, MaxZ.
         float* fields[] = {&c.minX, &c.minY, &c.minZ, &c.maxX, &c.maxY, &c.maxZ};
-        for (int f = 0; f < 6; ++f) *fields[f] = reader.f32(at + kCubeMinX + 4 * f, kWhat);
+        for (std::int64_t f = 0; f < 6; ++f) *fields[f] = reader.f32(at + kCubeMinX + 4 * f, kWhat);
     }
 }
 

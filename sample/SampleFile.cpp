@@ -108,6 +108,89 @@ private:
     std::size_t at_ = 0;
 };
 
+// A cube record's box.
+struct Box {
+    float minX, minY, minZ, maxX, maxY, maxZ;
+};
+
+// The references of `objects` by cell, in order of placement: each cube in
+// the cells under a random box inside `grid`'s clip area (appended to
+// `boxes`), every other record in a patch of one to four cells at a random
+// place. A record whose offset no reference can hold is not placed.
+std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, const CollisionFile& grid,
+                                    Random& random, std::vector<Box>& boxes) {
+    const std::int64_t W = grid.CellCountX, H = grid.CellCountZ;
+    std::vector<Placed> placed;
+    placed.reserve(objects.size() * 3);
+    for (const SampleObject& o : objects) {
+        const KindInfo& info = Info(o.kind);
+        const std::int64_t offset = static_cast<std::int64_t>(o.record) * info.recordSize;
+        const bool referable = offset <= static_cast<std::int64_t>(kMaxRecordOffset);
+        const std::uint32_t reference = EncodeReference(static_cast<std::uint32_t>(offset), info.code);
+        if (o.kind == CollisionKind::Cube) {
+            // A box inside the clip area, whose far corner stays below the
+            // grid's far edges so that it lands in cells.
+            const double minX = grid.ClipAreaMinX, maxX = grid.ClipAreaMaxX;
+            const double minZ = grid.ClipAreaMinZ, maxZ = grid.ClipAreaMaxZ;
+            const double cx = minX + random.unit() * (maxX - minX);
+            const double cz = minZ + random.unit() * (maxZ - minZ);
+            const double l = 1 + random.unit() * 29, b = 1 + random.unit() * 29;
+            const double y = random.unit() * 8, h = 0.5 + random.unit() * 10;
+            Box box{static_cast<float>(std::max(minX, cx - l / 2)), static_cast<float>(y),
+                    static_cast<float>(std::max(minZ, cz - b / 2)),
+                    static_cast<float>(std::min(maxX - 0.5, cx + l / 2)), static_cast<float>(y + h),
+                    static_cast<float>(std::min(maxZ - 0.5, cz + b / 2))};
+            boxes.push_back(box);
+            if (referable)
+                for (std::int32_t k : FindFootprintCells(grid, box.minX, box.minZ, box.maxX, box.maxZ))
+                    placed.push_back({k, reference});
+            continue;
+        }
+        if (!referable) continue;
+        const std::int32_t i = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(W)));
+        const std::int32_t j = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(H)));
+        const std::int32_t wide =
+            std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), grid.CellCountX - i);
+        const std::int32_t deep =
+            std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), grid.CellCountZ - j);
+        for (std::int32_t r = 0; r < deep; ++r)
+            for (std::int32_t c = 0; c < wide; ++c)
+                placed.push_back({(j + r) * grid.CellCountX + i + c + 1, reference});
+    }
+    return placed;
+}
+
+// Writes the object sections in file order, the records of a kind in object
+// order: each cube's record with `boxes` in turn and a random material, the
+// other kinds' records with plausible random coordinates.
+void WriteSections(Writer& w, const std::vector<SampleObject>& objects, const std::vector<Box>& boxes,
+                   Random& random) {
+    std::array<std::vector<std::int32_t>, kKindCount> owners;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        owners[Index(objects[i].kind)].push_back(static_cast<std::int32_t>(i));
+    for (CollisionKind kind : kSectionOrder) {
+        const KindInfo& info = Info(kind);
+        std::size_t cube = 0;
+        for (std::int32_t owner : owners[Index(kind)]) {
+            const std::size_t start = w.at();
+            w.u8(info.code);
+            w.skip(2);
+            if (kind == CollisionKind::Cube) {
+                const Box& box = boxes[cube++];
+                w.u8(static_cast<std::uint8_t>(random.below(kMaterialCount)));
+                w.i32(owner);
+                for (float v : {box.minX, box.minY, box.minZ, box.maxX, box.maxY, box.maxZ}) w.f32(v);
+                continue;
+            }
+            w.u8(0);
+            w.i32(owner);
+            // The other kinds' records are opaque: coordinates that look plausible.
+            while (w.at() + 4 <= start + static_cast<std::size_t>(info.recordSize))
+                w.f32(static_cast<float>(random.unit() * 200 - 100));
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
@@ -146,46 +229,9 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
 
     // References: each cube in the cells under its box, every other record
     // in a small patch of one to four cells at a random place.
-    std::vector<Placed> placed;
-    placed.reserve(static_cast<std::size_t>(N) * 3);
-    struct Box {
-        float minX, minY, minZ, maxX, maxY, maxZ;
-    };
     std::vector<Box> boxes;
     boxes.reserve(static_cast<std::size_t>(counts[Index(CollisionKind::Cube)]));
-    for (const SampleObject& o : objects) {
-        const KindInfo& info = Info(o.kind);
-        const std::int64_t offset = static_cast<std::int64_t>(o.record) * info.recordSize;
-        const bool referable = offset <= static_cast<std::int64_t>(kMaxRecordOffset);
-        const std::uint32_t reference = EncodeReference(static_cast<std::uint32_t>(offset), info.code);
-        if (o.kind == CollisionKind::Cube) {
-            // A box inside the clip area, whose far corner stays below the
-            // grid's far edges so that it lands in cells.
-            const double minX = grid.ClipAreaMinX, maxX = grid.ClipAreaMaxX;
-            const double minZ = grid.ClipAreaMinZ, maxZ = grid.ClipAreaMaxZ;
-            const double cx = minX + random.unit() * (maxX - minX);
-            const double cz = minZ + random.unit() * (maxZ - minZ);
-            const double l = 1 + random.unit() * 29, b = 1 + random.unit() * 29;
-            const double y = random.unit() * 8, h = 0.5 + random.unit() * 10;
-            Box box{static_cast<float>(std::max(minX, cx - l / 2)), static_cast<float>(y),
-                    static_cast<float>(std::max(minZ, cz - b / 2)),
-                    static_cast<float>(std::min(maxX - 0.5, cx + l / 2)), static_cast<float>(y + h),
-                    static_cast<float>(std::min(maxZ - 0.5, cz + b / 2))};
-            boxes.push_back(box);
-            if (referable)
-                for (std::int32_t k : FindFootprintCells(grid, box.minX, box.minZ, box.maxX, box.maxZ))
-                    placed.push_back({k, reference});
-            continue;
-        }
-        if (!referable) continue;
-        const std::int32_t i = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(W)));
-        const std::int32_t j = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(H)));
-        const std::int32_t wide = std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), shape.cellsX - i);
-        const std::int32_t deep = std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), shape.cellsZ - j);
-        for (std::int32_t r = 0; r < deep; ++r)
-            for (std::int32_t c = 0; c < wide; ++c)
-                placed.push_back({(j + r) * shape.cellsX + i + c + 1, reference});
-    }
+    const std::vector<Placed> placed = PlaceReferences(objects, grid, random, boxes);
 
     // Group the references by cell, keeping their order of placement.
     std::vector<std::int32_t> perCell(static_cast<std::size_t>(cells) + 2, 0);
@@ -250,29 +296,7 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     for (std::int64_t j = 0; j <= H; ++j) w.f32(grid.ClipAreaMinZ + kCellSize * static_cast<float>(j));
 
     // Object sections in file order; records of a kind in object order.
-    std::array<std::vector<std::int32_t>, kKindCount> owners;
-    for (std::int32_t i = 0; i < N; ++i) owners[Index(objects[static_cast<std::size_t>(i)].kind)].push_back(i);
-    for (CollisionKind kind : kSectionOrder) {
-        const KindInfo& info = Info(kind);
-        std::size_t cube = 0;
-        for (std::int32_t owner : owners[Index(kind)]) {
-            const std::size_t start = w.at();
-            w.u8(info.code);
-            w.skip(2);
-            if (kind == CollisionKind::Cube) {
-                const Box& box = boxes[cube++];
-                w.u8(static_cast<std::uint8_t>(random.below(kMaterialCount)));
-                w.i32(owner);
-                for (float v : {box.minX, box.minY, box.minZ, box.maxX, box.maxY, box.maxZ}) w.f32(v);
-                continue;
-            }
-            w.u8(0);
-            w.i32(owner);
-            // The other kinds' records are opaque: coordinates that look plausible.
-            while (w.at() + 4 <= start + static_cast<std::size_t>(info.recordSize))
-                w.f32(static_cast<float>(random.unit() * 200 - 100));
-        }
-    }
+    WriteSections(w, objects, boxes, random);
     w.skip(kGapBeforeGrid);
     if (w.at() != static_cast<std::size_t>(total - gridBytes))
         throw std::logic_error("the sample's sections do not end where the grid was planned");
@@ -284,7 +308,8 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
         const std::size_t start = w.at();
         w.i32(n);
         w.skip(12);
-        for (std::int32_t a = 0; a < n; ++a) w.i32(static_cast<std::int32_t>(grouped[static_cast<std::size_t>(first + a)]));
+        for (std::int32_t a = 0; a < n; ++a)
+            w.i32(static_cast<std::int32_t>(grouped[static_cast<std::size_t>(first) + static_cast<std::size_t>(a)]));
         w.skip(static_cast<std::size_t>(n));
         w.fill(start + static_cast<std::size_t>(CellRecordSize(n)) - w.at(), kCellFiller);
     }

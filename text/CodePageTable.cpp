@@ -22,7 +22,7 @@ void PutUtf8(std::array<char, 4>& out, std::uint8_t& length, unsigned code) {
 
 CodePageTable::CodePageTable(const std::string& codePage) {
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv_open's failure value
         throw ConverterError::For(codePage);
     for (unsigned byte = 0; byte < 0x80; ++byte) {
         text_[byte][0] = static_cast<char>(byte);

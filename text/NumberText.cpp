@@ -77,28 +77,30 @@ std::string OctalAsHex(std::string_view octal) {
     return hex;
 }
 
-// The number that the size-limit box reads from `text`, as a text that
-// strtod and strtof read exactly: a decimal, or an &H / &O integer written
-// as a C hexadecimal constant, so that it is rounded once however long.
-std::string BasicNumberCText(std::string_view text) {
-    std::string s;  // the text without blanks
-    for (char c : text)
-        if (!IsSizeLimitBlank(c)) s += c;
-    auto upper = [&](std::size_t at) {
-        return at < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[at]))) : '\0';
-    };
-    if (s.size() >= 2 && s[0] == '&' && (upper(1) == 'H' || upper(1) == 'O')) {
-        const int base = upper(1) == 'H' ? 16 : 8;
-        std::string digits;
-        for (std::size_t i = 2; i < s.size(); ++i) {
-            const char c = upper(i);
-            const int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
-            if (d >= base) break;
-            digits += c;
-        }
-        if (digits.empty()) return "0";
-        return "0x" + (base == 16 ? digits : OctalAsHex(digits));
+// The character at `at` of `s` in upper case, or NUL past its end.
+char UpperAt(const std::string& s, std::size_t at) {
+    return at < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[at]))) : '\0';
+}
+
+// The &H (hexadecimal) or &O (octal) integer that begins `s`, which starts
+// with one of them, as a C hexadecimal constant; "0" when no digit follows.
+std::string BasicIntegerCText(const std::string& s) {
+    const int base = UpperAt(s, 1) == 'H' ? 16 : 8;
+    std::string digits;
+    for (std::size_t i = 2; i < s.size(); ++i) {
+        const char c = UpperAt(s, i);
+        const int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+        if (d >= base) break;
+        digits += c;
     }
+    if (digits.empty()) return "0";
+    return "0x" + (base == 16 ? digits : OctalAsHex(digits));
+}
+
+// The decimal number that begins `s` (a sign, digits, a full stop and an
+// exponent after E or D, each where it may be), as a C decimal; "0" when
+// it has no digit.
+std::string BasicDecimalCText(const std::string& s) {
     std::size_t i = 0;
     std::string number;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
@@ -109,7 +111,7 @@ std::string BasicNumberCText(std::string_view text) {
         while (i < s.size() && IsDigit(s[i])) number += s[i++], digits = true;
     }
     if (!digits) return "0";
-    if (upper(i) == 'E' || upper(i) == 'D') {
+    if (UpperAt(s, i) == 'E' || UpperAt(s, i) == 'D') {
         std::size_t j = i + 1;
         std::string exponent = "e";
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
@@ -118,6 +120,17 @@ std::string BasicNumberCText(std::string_view text) {
         if (any) number += exponent;
     }
     return number;
+}
+
+// The number that the size-limit box reads from `text`, as a text that
+// strtod and strtof read exactly: a decimal, or an &H / &O integer written
+// as a C hexadecimal constant, so that it is rounded once however long.
+std::string BasicNumberCText(std::string_view text) {
+    std::string s;  // the text without blanks
+    for (char c : text)
+        if (!IsSizeLimitBlank(c)) s += c;
+    if (s.size() >= 2 && s[0] == '&' && (UpperAt(s, 1) == 'H' || UpperAt(s, 1) == 'O')) return BasicIntegerCText(s);
+    return BasicDecimalCText(s);
 }
 
 // `text` from std::to_chars with a full stop in its mantissa and its

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> ManyEntriesForOneName() {
 }
 
 TEST(KlztoolMemory, ManyNameEntriesForOneNameCostNoCopyEach) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's own memory hides what the program allocates";
 #endif
     const auto bytes = ManyEntriesForOneName();
