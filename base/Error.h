@@ -12,21 +12,21 @@ namespace velkar {
 // reads (model/PlainReason.h) follows from it alone.
 enum class ErrorKind {
     // storage
-    FileAccess,   // a file operation failed: open, read, write, sync, rename, ...
-    FileChanged,  // another program changed the file since it was read
+    FileAccess,  // a file operation failed: open, read, write, sync, rename, ...
+    FileChanged, // another program changed the file since it was read
     // text
-    Unencodable,  // a name that a code page cannot hold, or that is not UTF-8
-    NoConverter,  // iconv has no converter for a code page
+    Unencodable, // a name that a code page cannot hold, or that is not UTF-8
+    NoConverter, // iconv has no converter for a code page
     // model
-    Damaged,       // contents that cannot be used as they stand
-    PastEnd,       // a part that points past the end of the data, or before its start
-    Overflow,      // a count or offset too big for 32-bit arithmetic, or a file past 2 GiB
-    FloatRange,    // a number beyond the range of a 32-bit float
-    InputRefused,  // a value or an input that the command refuses
+    Damaged,      // contents that cannot be used as they stand
+    PastEnd,      // a part that points past the end of the data, or before its start
+    Overflow,     // a count or offset too big for 32-bit arithmetic, or a file past 2 GiB
+    FloatRange,   // a number beyond the range of a 32-bit float
+    InputRefused, // a value or an input that the command refuses
     // any room
-    BadIndex,  // an index outside the list it is used on
+    BadIndex, // an index outside the list it is used on
     // the command line
-    Usage,  // a command line that cannot be run as written
+    Usage, // a command line that cannot be run as written
 };
 
 // An operation on a collision file or on the user's input that could not be

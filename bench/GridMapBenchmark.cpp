@@ -17,9 +17,9 @@
 #include "bench/WindowBenchSupport.h"
 #include "model/CollisionFile.h"
 #include "model/CubeRecords.h"
+#include "ui/MainWindow.h"
 #include "ui/gridmap/GridMapView.h"
 #include "ui/gridmap/GridMapWindow.h"
-#include "ui/MainWindow.h"
 
 namespace velkar::ui {
 namespace {
@@ -101,7 +101,8 @@ const CollisionFile& LargeFile() {
             const int ci = static_cast<int>(random() % kSide), cj = static_cast<int>(random() % kSide);
             for (int j = std::max(0, cj - 15); j < std::min(kSide, cj + 15); ++j)
                 for (int i = std::max(0, ci - 15); i < std::min(kSide, ci + 15); ++i)
-                    f.CellReferenceCounts[static_cast<std::size_t>(j) * kSide + i + 1] += static_cast<std::int32_t>(random() % 400);
+                    f.CellReferenceCounts[static_cast<std::size_t>(j) * kSide + i + 1] +=
+                        static_cast<std::int32_t>(random() % 400);
         }
         return f;
     }();

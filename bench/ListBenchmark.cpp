@@ -29,7 +29,7 @@ void BM_OpenMillionObjectFile(benchmark::State& state) {
     window.show();
     auto* list = window.findChild<QListView*>(QStringLiteral("List1"));
     bench::PaintCounter counter(list->viewport());
-    counter.waitForPaintAfter(0);  // the window exposed, as a user has it before opening
+    counter.waitForPaintAfter(0); // the window exposed, as a user has it before opening
     for (auto _ : state) {
         window.openFileFromDialog();
         const int before = counter.paints;

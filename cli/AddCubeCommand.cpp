@@ -3,10 +3,10 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
-#include "session/EditSession.h"
-#include "text/CodePage.h"
-#include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
+#include "session/EditSession.h"
+#include "storage/ReadOnlyFile.h"
+#include "text/CodePage.h"
 
 namespace velkar::cli {
 namespace {
@@ -36,20 +36,19 @@ Json Insertion(const char* what, std::int64_t offset, const std::string& hex) {
 }
 
 // What the insertion wrote, in the new file's offsets.
-Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const std::string& storedName,
-                 Json json) {
-    const std::int64_t cubeAt =
-        static_cast<std::int64_t>(after.SectionStart(layout::CollisionKind::Cube)) +
-        static_cast<std::int64_t>(layout::kCubeRecordSize) * (after.CubeCount - 1);
+Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const std::string& storedName, Json json) {
+    const std::int64_t cubeAt = static_cast<std::int64_t>(after.SectionStart(layout::CollisionKind::Cube)) +
+                                static_cast<std::int64_t>(layout::kCubeRecordSize) * (after.CubeCount - 1);
     std::vector<std::uint8_t> cube(layout::kCubeRecordSize);
     ReadOnlyFile(after.FilePath).read(cube.data(), cube.size(), cubeAt);
     // The new record took the old descriptor's place, which moved by the new table entry.
     const std::int32_t newNameAt = before.DataOffset + layout::kNameOffsetEntrySize;
-    const std::string nameHex =
-        IntegerHex(layout::kNewNameRecordTag) +
-        Hex({reinterpret_cast<const std::uint8_t*>(storedName.data()), storedName.size()}) + "00";
+    const std::string nameHex = IntegerHex(layout::kNewNameRecordTag) +
+                                Hex({reinterpret_cast<const std::uint8_t*>(storedName.data()), storedName.size()}) +
+                                "00";
     json["inserted"] = Json::array(
-        {Insertion("name offset", layout::kNameOffsetTable + std::int64_t{layout::kNameOffsetEntrySize} * before.ObjectCount,
+        {Insertion("name offset",
+                   layout::kNameOffsetTable + std::int64_t{layout::kNameOffsetEntrySize} * before.ObjectCount,
                    IntegerHex(newNameAt)),
          Insertion("name record", newNameAt, nameHex), Insertion("cube record", cubeAt, Hex(cube))});
     json["writes"] = Json::array(
@@ -104,8 +103,12 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
         json["name"] = shownName;
         json["cube_record"] = cube.cubeRecord;
         json["material"] = material;
-        json["box"] = Json::object({{"min_x", box.minX}, {"min_y", box.minY}, {"min_z", box.minZ},
-                                    {"max_x", box.maxX}, {"max_y", box.maxY}, {"max_z", box.maxZ}});
+        json["box"] = Json::object({{"min_x", box.minX},
+                                    {"min_y", box.minY},
+                                    {"min_z", box.minZ},
+                                    {"max_x", box.maxX},
+                                    {"max_y", box.maxY},
+                                    {"max_z", box.maxZ}});
         json["cell_count"] = cube.footprintCells();
         json["cells"] = cells;
         json["reference"] = IntegerHex(static_cast<std::int32_t>(cube.reference));

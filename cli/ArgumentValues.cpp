@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "cli/UsageError.h"
+#include "model/FormatError.h"
 #include "model/NameCodePage.h"
 #include "text/CodePage.h"
-#include "model/FormatError.h"
 #include "text/NumberText.h"
 
 namespace velkar::cli {
@@ -42,25 +42,22 @@ std::array<double, 3> TripleArgument(std::string_view what, std::string_view tex
         if (last != (comma == std::string_view::npos))
             throw FormatError(std::string(what) + ": \"" + std::string(text) +
                               "\" is not three numbers separated by commas");
-        const std::string_view piece =
-            text.substr(start, last ? std::string_view::npos : comma - start);
+        const std::string_view piece = text.substr(start, last ? std::string_view::npos : comma - start);
         values[part] = DecimalArgument(what, piece);
         start = comma + 1;
     }
     return values;
 }
 
-std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min,
-                             std::int64_t max) {
+std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min, std::int64_t max) {
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const bool digitsOnly = !text.empty() && (text[0] != '-' || min < 0) && text[0] != '+';
     auto result = std::from_chars(first, last, value);
     if (!digitsOnly || result.ec != std::errc() || result.ptr != last || value < min || value > max)
-        throw FormatError(std::string(what) + ": \"" + std::string(text) +
-                          "\" is not a whole number from " + std::to_string(min) + " to " +
-                          std::to_string(max));
+        throw FormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a whole number from " +
+                          std::to_string(min) + " to " + std::to_string(max));
     return value;
 }
 

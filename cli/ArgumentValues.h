@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/NameCodePage.h"
 #include "model/CollisionFile.h"
 #include "model/Layout.h"
+#include "model/NameCodePage.h"
 
 namespace velkar::cli {
 
@@ -29,8 +29,7 @@ std::array<double, 3> TripleArgument(std::string_view what, std::string_view tex
 
 // `text` as an integer in min ... max written with decimal digits only (and
 // an optional "-" when min is negative). Throws FormatError otherwise.
-std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min,
-                             std::int64_t max);
+std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min, std::int64_t max);
 
 // `text` as bytes written in hexadecimal, two digits a byte (either case).
 // Throws FormatError for an odd length or a character that is no hex digit.

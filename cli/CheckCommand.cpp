@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 #include "cli/EachFile.h"
-#include "model/FileCheck.h"
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "model/FileCheck.h"
 #include "storage/MappedFile.h"
 
 namespace velkar::cli {

@@ -15,10 +15,10 @@
 namespace velkar::cli {
 
 // Exit codes.
-inline constexpr int kExitOk = 0;        // success, or a clean check
-inline constexpr int kExitRefused = 1;   // cannot read, damaged, refused input, failed output
-inline constexpr int kExitUsage = 2;     // the command line cannot be run as written
-inline constexpr int kExitProblems = 3;  // check found problems in a file it could read
+inline constexpr int kExitOk = 0;       // success, or a clean check
+inline constexpr int kExitRefused = 1;  // cannot read, damaged, refused input, failed output
+inline constexpr int kExitUsage = 2;    // the command line cannot be run as written
+inline constexpr int kExitProblems = 3; // check found problems in a file it could read
 
 struct InfoOptions {
     std::vector<std::string> files;
@@ -31,12 +31,12 @@ struct NamesOptions {
     std::vector<std::string> files;
     std::optional<std::string> codePage;
     bool json = false;
-    bool nul = false;  // -0: names end in NUL, unescaped
+    bool nul = false; // -0: names end in NUL, unescaped
 };
 int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err);
 
 struct FindOptions {
-    std::vector<std::string> arguments;  // FILE... X Z
+    std::vector<std::string> arguments; // FILE... X Z
     bool json = false;
 };
 int RunFind(const FindOptions& options, std::ostream& out, std::ostream& err);
@@ -70,7 +70,7 @@ struct AddCubeOptions {
     std::string center, size, name, material;
     std::optional<std::string> codePage;
     bool json = false;
-    bool cells = false;  // list the footprint cells in the text too
+    bool cells = false; // list the footprint cells in the text too
 };
 int RunAddCube(const AddCubeOptions& options, std::ostream& out);
 

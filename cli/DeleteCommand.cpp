@@ -25,14 +25,13 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const CollisionFile& f = *session.file();
     const SearchResult& result = session.find(x, z);
     if (!result.Cell)
-        throw FormatError("the point (" + options.x + ", " + options.z +
-                          ") lies in no cell; nothing was written");
+        throw FormatError("the point (" + options.x + ", " + options.z + ") lies in no cell; nothing was written");
     WarnAboutOmissions(result, err);
     const ResultList& list = result.Lists[layout::Index(kind)];
     if (static_cast<std::size_t>(entry) > list.Entries.size())
         throw FormatError("no such entry: cell " + std::to_string(*result.Cell) + " lists " +
-                          std::to_string(list.Entries.size()) + " " + std::string(info.name) +
-                          " entries, not " + std::to_string(entry) + "; nothing was written");
+                          std::to_string(list.Entries.size()) + " " + std::string(info.name) + " entries, not " +
+                          std::to_string(entry) + "; nothing was written");
     const std::size_t index = static_cast<std::size_t>(entry - 1);
     const ResultEntry& e = list.Entries[index];
     // Blanking there would zero bytes of another record or of the grid, and
@@ -78,8 +77,8 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     for (int s = 0; s < info.clearedCount; ++s)
         out << (s ? " and " : " ") << at + info.cleared[s].first << " ... " << at + info.cleared[s].last;
     out << " set to zero)\n";
-    out << "undo: klztool restore " << EscapeControls(ShellWord(options.file)) << ' ' << info.name << ' '
-        << recordIndex << ' ' << oldHex << '\n';
+    out << "undo: klztool restore " << EscapeControls(ShellWord(options.file)) << ' ' << info.name << ' ' << recordIndex
+        << ' ' << oldHex << '\n';
     return kExitOk;
 }
 

@@ -28,7 +28,7 @@ int ForEachFile(const std::vector<std::string>& files, bool json, std::ostream& 
         try {
             code = one(file);
         } catch (const UsageError&) {
-            throw;  // the command line, not this file, is at fault
+            throw; // the command line, not this file, is at fault
         } catch (const Error& e) {
             failure = e.what();
         } catch (const std::bad_alloc&) {

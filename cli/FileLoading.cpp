@@ -64,9 +64,8 @@ void RequireFileToWrite(const std::string& path) {
 std::string ShownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
-    return NamingRefusals(argument, [&](const std::string& path) {
-        return LoadCollisionFile(path, SystemFileSystem(), depth);
-    });
+    return NamingRefusals(argument,
+                          [&](const std::string& path) { return LoadCollisionFile(path, SystemFileSystem(), depth); });
 }
 
 void OpenFile(EditSession& session, const std::string& argument, const OpenOptions& options) {

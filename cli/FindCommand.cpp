@@ -54,8 +54,7 @@ void WriteListing(const CollisionFile& f, const SearchResult& result, std::ostre
             out << '\n';
         }
     }
-    if (result.Skipped > 0)
-        out << "skipped " << result.Skipped << " reference(s) with an unknown kind code\n";
+    if (result.Skipped > 0) out << "skipped " << result.Skipped << " reference(s) with an unknown kind code\n";
 }
 
 } // namespace

@@ -31,8 +31,6 @@ Json FileJson(const std::string& file) {
     return json;
 }
 
-std::string DumpJson(const Json& json) {
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
-}
+std::string DumpJson(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n'; }
 
 } // namespace velkar::cli

@@ -9,8 +9,8 @@
 
 namespace velkar::cli {
 
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 // The version of the keys that klztool's JSON carries as "format".
 inline constexpr int kJsonFormat = 1;

@@ -45,7 +45,7 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
     std::vector<char> buffer(kChunk + kRoom);
     char* at = buffer.data();
     const ObjectNameList& names = f.ObjectNames;
-    constexpr std::size_t kAhead = 16;  // names asked for early: they lie far apart in memory
+    constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
         at = shown.PutName(at, names[i]);

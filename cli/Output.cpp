@@ -47,7 +47,7 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 std::string ShellWord(std::string_view text) {
     const bool safe = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                             "0123456789_-+./:,=@%") == std::string_view::npos;
+                                                              "0123456789_-+./:,=@%") == std::string_view::npos;
     if (safe) return std::string(text);
     std::string out = "'";
     for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -7,10 +7,10 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
+#include "model/FormatError.h"
 #include "sample/SampleFile.h"
 #include "storage/AtomicReplace.h"
 #include "storage/FileStamp.h"
-#include "model/FormatError.h"
 
 namespace velkar::cli {
 namespace {
@@ -25,8 +25,7 @@ PathKind KindOf(const std::string& path) {
 }
 
 [[noreturn]] void AlreadyThere(const std::string& path, bool force) {
-    if (force)
-        throw FormatError(path + " appeared while the sample was being made; nothing was written");
+    if (force) throw FormatError(path + " appeared while the sample was being made; nothing was written");
     throw FormatError(path + " already exists; add --force to overwrite it");
 }
 
@@ -43,7 +42,7 @@ void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
         if (n <= 0) {
             const int error = n == 0 ? EIO : errno;
             fs.close(fd);
-            fs.unlink(path);  // a half-written sample is of no use to anyone
+            fs.unlink(path); // a half-written sample is of no use to anyone
             throw FileError("cannot write " + path + ": " + std::strerror(error));
         }
         done += static_cast<std::size_t>(n);
@@ -55,8 +54,7 @@ void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
 
 int RunSample(const SampleOptions& options, std::ostream& out) {
     const std::size_t comma = options.cells.find(',');
-    if (comma == std::string::npos)
-        throw FormatError("--cells: \"" + options.cells + "\" is not two numbers W,H");
+    if (comma == std::string::npos) throw FormatError("--cells: \"" + options.cells + "\" is not two numbers W,H");
     sample::SampleShape shape;
     shape.cellsX = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(0, comma), 1, 1 << 20));
     shape.cellsZ = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(comma + 1), 1, 1 << 20));

@@ -30,9 +30,9 @@ namespace {
 // which every page shows as themselves.
 bool AllPrintableAscii(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    const std::uint64_t below = (word - 0x20 * kOnes) & ~word;         // a byte below 0x20
+    const std::uint64_t below = (word - 0x20 * kOnes) & ~word; // a byte below 0x20
     const std::uint64_t rubout = word ^ (0x7F * kOnes);
-    const std::uint64_t del = (rubout - kOnes) & ~rubout;             // a byte of 0x7F
+    const std::uint64_t del = (rubout - kOnes) & ~rubout; // a byte of 0x7F
     return ((word | below | del) & kHighs) == 0;
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/CodePageTable.h"
 #include "model/ObjectNameList.h"
+#include "text/CodePageTable.h"
 
 namespace velkar::cli {
 
@@ -33,7 +33,7 @@ public:
 private:
     std::array<std::array<char, kMaxPerByte>, 256> text_{};
     std::array<std::uint8_t, 256> length_{};
-    bool plainAscii_ = true;  // printable ASCII shows as itself, as in every page so far
+    bool plainAscii_ = true; // printable ASCII shows as itself, as in every page so far
 };
 
 } // namespace velkar::cli

@@ -7,9 +7,9 @@
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "model/ByteReader.h"
+#include "session/EditSession.h"
 #include "storage/ReadOnlyFile.h"
 #include "text/NumberText.h"
-#include "session/EditSession.h"
 
 namespace velkar::cli {
 namespace {

@@ -109,7 +109,10 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
                         "blanks the record of entry ENTRY of list KIND at (X, Z), as \"Delete collision\"; "
                         "prints the restore command that undoes it",
                         "[OPTIONS] FILE X Z KIND ENTRY",
-                        {file, {"X", kPointHelp}, {"Z", "see X"}, {"KIND", kKindHelp},
+                        {file,
+                         {"X", kPointHelp},
+                         {"Z", "see X"},
+                         {"KIND", kKindHelp},
                          {"ENTRY", "the entry's number in its list, as find shows it, from 1"}},
                         "klztool delete tree.klz -5 35 Cylinder 1");
     del->add_option("FILE", p.del.file)->required();
@@ -124,7 +127,8 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
                             "writes a blanked record back, as delete's undo line says; refuses unless the record "
                             "is still blank where delete blanked it",
                             "[OPTIONS] FILE KIND INDEX HEX",
-                            {file, {"KIND", kKindHelp},
+                            {file,
+                             {"KIND", kKindHelp},
                              {"INDEX", "the record's index in its kind's section, from 0"},
                              {"HEX", "the record's old bytes in hexadecimal, as delete printed them"}},
                             "klztool restore tree.klz Cylinder 0 000000840000000000002041000000000000a040");
@@ -160,8 +164,9 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
                           "writes SizeLimit read from TEXT as the editor's information panel does, and says "
                           "what number it read",
                           "[OPTIONS] FILE TEXT",
-                          {file, {"TEXT", "the number's text: blanks skipped, \".\" the decimal point, &H and &O "
-                                          "for hex and octal; a text without a number reads as 0"}},
+                          {file,
+                           {"TEXT", "the number's text: blanks skipped, \".\" the decimal point, &H and &O "
+                                    "for hex and octal; a text without a number reads as 0"}},
                           "klztool set-size-limit tree.klz 12.5");
     limit->add_option("FILE", p.sizeLimit.file)->required();
     limit->add_option("TEXT", p.sizeLimit.text)->required();
@@ -228,8 +233,8 @@ std::string Unplaced(const std::vector<std::string>& extras) {
     for (const std::string& a : extras) {
         if (a == "--") continue;
         const bool option = a.size() > 1 && a[0] == '-' && !IsNumber(a);
-        message += (message.empty() ? "" : "; ") +
-                   std::string(option ? "unknown option " : "unexpected argument ") + "\"" + a + "\"";
+        message += (message.empty() ? "" : "; ") + std::string(option ? "unknown option " : "unexpected argument ") +
+                   "\"" + a + "\"";
     }
     return message;
 }
@@ -240,24 +245,23 @@ int Run(int argc, char** argv) {
     app.formatter(help);
     app.require_subcommand(1, 1);
     app.set_version_flag("--version", std::string("klztool ") + VELKAR_VERSION);
-    app.footer(std::string("\nklztool COMMAND --help shows a command's arguments and an example.\n\n") +
-               kExitCodeHelp);
+    app.footer(std::string("\nklztool COMMAND --help shows a command's arguments and an example.\n\n") + kExitCodeHelp);
     Parsed parsed;
     std::function<int()> run;
     DeclareCommands(app, *help, parsed, run);
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0].rfind('-', 0) == 0 && args[0] != "-h" && args[0] != "--help" &&
-        args[0] != "--version")
+    if (!args.empty() && args[0].rfind('-', 0) == 0 && args[0] != "-h" && args[0] != "--help" && args[0] != "--version")
         return Usage("unknown option \"" + args[0] + "\"");
-    if (!args.empty() && args[0].rfind('-', 0) != 0 && app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
+    if (!args.empty() && args[0].rfind('-', 0) != 0 &&
+        app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
         return Usage("unknown command \"" + args[0] + "\"");
     RewriteForCli11(app, args);
-    std::reverse(args.begin(), args.end());  // CLI11 takes its arguments back to front
+    std::reverse(args.begin(), args.end()); // CLI11 takes its arguments back to front
     try {
         app.parse(args);
     } catch (const CLI::Success& e) {
-        return app.exit(e, std::cout, std::cerr);  // help or version
+        return app.exit(e, std::cout, std::cerr); // help or version
     } catch (const CLI::ExtrasError& e) {
         std::vector<std::string> extras = app.remaining(true);
         return Usage(extras.empty() ? e.what() : Unplaced(extras));

@@ -16,18 +16,18 @@
 #include <tuple>
 #include <vector>
 
-#include "model/FileCheck.h"
 #include "fuzz/EditParameters.h"
 #include "fuzz/Require.h"
 #include "insert/CubeInsertion.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "storage/FileContents.h"
+#include "model/FileCheck.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
 #include "search/ClipEditor.h"
 #include "search/CollisionSearch.h"
+#include "storage/FileContents.h"
 
 namespace velkar::fuzz {
 namespace {
@@ -57,7 +57,8 @@ const std::string& ScratchPath() {
 void WriteScratch(std::span<const std::uint8_t> bytes) {
     const int fd = ::open(ScratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Require(fd >= 0, "the scratch file can be opened");
-    Require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "the scratch file is written");
+    Require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+            "the scratch file is written");
     ::close(fd);
 }
 
@@ -67,7 +68,8 @@ Bytes ReadScratch() {
 }
 
 // A point inside cell `cell` (modulo the cell count), `fraction` / 256 of the way across it.
-std::pair<double, double> PointInCell(const CollisionFile& f, std::uint16_t cell, std::array<std::uint8_t, 2> fraction) {
+std::pair<double, double> PointInCell(const CollisionFile& f, std::uint16_t cell,
+                                      std::array<std::uint8_t, 2> fraction) {
     const std::int64_t cells = f.CellCount();
     const std::int64_t k = cells > 0 ? cell % cells : 0;
     const std::int64_t i = f.CellCountX > 0 ? k % f.CellCountX : 0;
@@ -89,9 +91,11 @@ void SearchDeleteRestore(CollisionFile& f, const Bytes& bytes, const EditParamet
     const SearchResult found = FindCollisionsAtPoint(f, x, z);
     Require(found.Cell == LocateCell(f, x, z), "the search looks in the cell of the point");
     for (const ResultList& list : found.Lists) {
-        Require(list.Entries.size() <= static_cast<std::size_t>(Info(list.Kind).listCapacity), "a list holds no more than its capacity");
+        Require(list.Entries.size() <= static_cast<std::size_t>(Info(list.Kind).listCapacity),
+                "a list holds no more than its capacity");
         for (const ResultEntry& entry : list.Entries) {
-            Require(entry.FileOffset + Info(list.Kind).recordSize <= f.FileSize, "a listed record lies inside the file");
+            Require(entry.FileOffset + Info(list.Kind).recordSize <= f.FileSize,
+                    "a listed record lies inside the file");
             Require(std::equal(entry.Backup.begin(), entry.Backup.end(), bytes.begin() + entry.FileOffset),
                     "a listed record's copy holds its bytes");
         }
@@ -154,7 +158,7 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
     try {
         out = BuildFileWithCube(f, bytes, in);
     } catch (const FormatError&) {
-        return;  // refused before anything was built
+        return; // refused before anything was built
     }
     std::optional<CollisionFile> loaded;
     try {
@@ -171,10 +175,11 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
             "ObjectCount, CubeCount and DataOffset grow as they should");
     for (const KindInfo& k : kKinds)
         Require(k.kind == CollisionKind::Cube || g.Count(k.kind) == f.Count(k.kind), "the other counts stay");
-    Require(std::equal(bytes.begin() + f.DataOffset, bytes.begin() + f.DataOffset + Info(CollisionKind::Cube).countField,
-                       out.begin() + g.DataOffset),
+    Require(std::equal(bytes.begin() + f.DataOffset,
+                       bytes.begin() + f.DataOffset + Info(CollisionKind::Cube).countField, out.begin() + g.DataOffset),
             "the descriptor before CubeCount stays");
-    for (std::int32_t i = 0; i < N; ++i) Require(g.NameOffsets[i] == f.NameOffsets[i] + 4, "every name offset moves by 4");
+    for (std::int32_t i = 0; i < N; ++i)
+        Require(g.NameOffsets[i] == f.NameOffsets[i] + 4, "every name offset moves by 4");
     const ByteReader before(bytes), after(out);
     Require(g.NameOffsets[N] == f.DataOffset + 4 && after.i32(g.NameOffsets[N], "tag") == kNewNameRecordTag &&
                 std::equal(stored.begin(), stored.end(), out.begin() + g.NameOffsets[N] + 4,
@@ -189,7 +194,8 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
             "the new cube record starts 0x81, 0, 0, material, ObjectIndex");
     const float corners[6] = {box.minX, box.minY, box.minZ, box.maxX, box.maxY, box.maxZ};
     for (int c = 0; c < 6; ++c)
-        Require(after.u32(record + kCubeMinX + 4 * c, "box") == std::bit_cast<std::uint32_t>(corners[c]), "the cube record holds the box");
+        Require(after.u32(record + kCubeMinX + 4 * c, "box") == std::bit_cast<std::uint32_t>(corners[c]),
+                "the cube record holds the box");
 
     // Every cell keeps its references; the footprint cells gain the new one in front.
     const std::vector<std::int32_t> footprint = FindFootprintCells(f, box.minX, box.minZ, box.maxX, box.maxZ);
@@ -209,7 +215,7 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
             const auto kind = KindFromCode(ref.kindCode);
             if (!kind) continue;
             const std::int64_t size = Info(*kind).recordSize;
-            if (ref.recordOffset + size > std::int64_t{f.Count(*kind)} * size) continue;  // named no record before
+            if (ref.recordOffset + size > std::int64_t{f.Count(*kind)} * size) continue; // named no record before
             Require(std::equal(bytes.begin() + f.SectionStart(*kind) + ref.recordOffset,
                                bytes.begin() + f.SectionStart(*kind) + ref.recordOffset + size,
                                out.begin() + g.SectionStart(*kind) + ref.recordOffset),
@@ -238,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ParseCollisionFile(bytes);
     } catch (const FormatError&) {
-        return 0;  // what the load fuzzer is for
+        return 0; // what the load fuzzer is for
     }
     fuzz::WriteScratch(bytes);
     CollisionFile f = LoadCollisionFile(fuzz::ScratchPath());

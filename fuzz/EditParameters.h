@@ -11,22 +11,22 @@ namespace velkar::fuzz {
 
 struct EditParameters {
     static constexpr std::size_t kSize = 48;
-    static constexpr std::uint8_t kRawPoint = 1;  // search at rawPoint, not in searchCell
-    static constexpr std::uint8_t kRawCube = 2;   // insert rawCube, not the cube over cubeCell
+    static constexpr std::uint8_t kRawPoint = 1; // search at rawPoint, not in searchCell
+    static constexpr std::uint8_t kRawCube = 2;  // insert rawCube, not the cube over cubeCell
 
     std::uint8_t flags = 0;
-    std::uint16_t searchCell = 0;                  // 0-based, modulo the number of cells
-    std::array<std::uint8_t, 2> searchFraction{};  // where in that cell along X and Z, in 1/256
-    std::uint8_t kind = 0;                         // the list to delete from, modulo 6
-    std::uint8_t entry = 0;                        // its entry, modulo the list's size
-    std::uint16_t cubeCell = 0;                    // the cell of the cube's centre
-    std::array<std::int8_t, 2> cubeQuarters{};     // the cube's extents along X and Z in quarter cells
-    std::uint8_t material = 0;                     // 46 and above are refused
-    std::uint8_t nameLength = 0;                   // modulo 40; an empty name is refused
-    std::uint8_t nameFirst = 'a';                  // the name's bytes count up from here
-    std::array<std::uint8_t, 2> cubeFraction{};    // where in cubeCell the centre lies
-    std::array<float, 2> rawPoint{};               // x, z
-    std::array<float, 6> rawCube{};                // x, y, z, l, h, b
+    std::uint16_t searchCell = 0;                 // 0-based, modulo the number of cells
+    std::array<std::uint8_t, 2> searchFraction{}; // where in that cell along X and Z, in 1/256
+    std::uint8_t kind = 0;                        // the list to delete from, modulo 6
+    std::uint8_t entry = 0;                       // its entry, modulo the list's size
+    std::uint16_t cubeCell = 0;                   // the cell of the cube's centre
+    std::array<std::int8_t, 2> cubeQuarters{};    // the cube's extents along X and Z in quarter cells
+    std::uint8_t material = 0;                    // 46 and above are refused
+    std::uint8_t nameLength = 0;                  // modulo 40; an empty name is refused
+    std::uint8_t nameFirst = 'a';                 // the name's bytes count up from here
+    std::array<std::uint8_t, 2> cubeFraction{};   // where in cubeCell the centre lies
+    std::array<float, 2> rawPoint{};              // x, z
+    std::array<float, 6> rawCube{};               // x, y, z, l, h, b
 };
 
 namespace detail {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
-#include "model/FileCheck.h"
 #include "fuzz/Require.h"
 #include "model/CollisionFileLoader.h"
+#include "model/FileCheck.h"
 #include "model/FormatError.h"
 
 namespace velkar::fuzz {
@@ -31,7 +31,8 @@ void CheckLoaded(const CollisionFile& f, std::int64_t size) {
     for (CollisionKind kind : kSectionOrder) {
         Require(f.SectionStart(kind) == next, "the sections follow each other");
         next += std::int64_t{f.Count(kind)} * Info(kind).recordSize;
-        RequireInside(f.SectionStart(kind), next - f.SectionStart(kind), size, std::string(Info(kind).name) + " section");
+        RequireInside(f.SectionStart(kind), next - f.SectionStart(kind), size,
+                      std::string(Info(kind).name) + " section");
     }
     Require(f.GridStart == next + kGapBeforeGrid, "GridStart follows the Sphere section");
     const std::int64_t cells = std::int64_t{f.CellCountX} * f.CellCountZ;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "sample/SampleFile.h"
 #include "fuzz/EditParameters.h"
+#include "sample/SampleFile.h"
 #include "tests/support/FileBuilder.h"
 
 namespace {
@@ -22,9 +22,9 @@ using layout::CollisionKind;
 
 std::vector<std::pair<std::string, Bytes>> SeedFiles() {
     std::vector<std::pair<std::string, Bytes>> files;
-    for (const sample::SampleShape& shape : {sample::SampleShape{1, 1, 1, 1}, sample::SampleShape{2, 2, 6, 1},
-                                             sample::SampleShape{4, 3, 20, 2}, sample::SampleShape{8, 8, 40, 3},
-                                             sample::SampleShape{16, 16, 200, 1}})
+    for (const sample::SampleShape& shape :
+         {sample::SampleShape{1, 1, 1, 1}, sample::SampleShape{2, 2, 6, 1}, sample::SampleShape{4, 3, 20, 2},
+          sample::SampleShape{8, 8, 40, 3}, sample::SampleShape{16, 16, 200, 1}})
         files.emplace_back("sample-" + std::to_string(shape.cellsX) + "x" + std::to_string(shape.cellsZ) + "-" +
                                std::to_string(shape.objects),
                            sample::MakeSampleFile(shape));
@@ -34,7 +34,8 @@ std::vector<std::pair<std::string, Bytes>> SeedFiles() {
     test::FileSpec everyKind = test::WorkedExample();
     everyKind.names = {"first", "a name well over thirty bytes long", "x"};
     everyKind.counts = {2, 1, 3, 1, 1, 2};
-    everyKind.cells = {{0x81000000u, 0x00000020u}, {}, {0x84000014u, 0x81000040u}, {0x80000000u, 0x82000000u, 0x83000000u}};
+    everyKind.cells = {
+        {0x81000000u, 0x00000020u}, {}, {0x84000014u, 0x81000040u}, {0x80000000u, 0x82000000u, 0x83000000u}};
     files.emplace_back("every-kind", test::BuildFile(everyKind));
 
     test::FileSpec empty;

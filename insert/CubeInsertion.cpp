@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "insert/CellRecordSizeTable.h"
-#include "insert/InsertionPlan.h"
 #include "insert/InsertedFile.h"
+#include "insert/InsertionPlan.h"
 #include "insert/InsertionWriter.h"
-#include "storage/AtomicReplace.h"
-#include "storage/MappedFile.h"
-#include "storage/FileStamp.h"
 #include "model/FormatError.h"
+#include "storage/AtomicReplace.h"
+#include "storage/FileStamp.h"
+#include "storage/MappedFile.h"
 #include "text/NumberText.h"
 
 namespace velkar {
@@ -106,8 +106,13 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state), M, plan.cells, std::move(mapped),
-                plan.name, plan.box, plan.reference};
+        return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state),
+                M,
+                plan.cells,
+                std::move(mapped),
+                plan.name,
+                plan.box,
+                plan.reference};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

@@ -14,10 +14,10 @@ namespace velkar {
 
 // What the user asks for: a box by its centre and extents, a name and a material.
 struct CubeInput {
-    double x = 0, y = 0, z = 0;  // centre
-    double l = 0, h = 0, b = 0;  // extents along X, Y, Z
-    std::string name;            // bytes in the file's code page, as typed
-    int material = -1;           // 0 ... 45
+    double x = 0, y = 0, z = 0; // centre
+    double l = 0, h = 0, b = 0; // extents along X, Y, Z
+    std::string name;           // bytes in the file's code page, as typed
+    int material = -1;          // 0 ... 45
 };
 
 // The box as the cube record stores it: each value computed in 64-bit and
@@ -38,30 +38,28 @@ CubeBox ComputeCubeBox(const CubeInput& input);
 // section, header counts, and a reference in every footprint cell; built in
 // one pass. Throws FormatError, before anything is built, when the input or
 // the file's layout does not allow the insertion.
-std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded,
-                                            std::span<const std::uint8_t> old,
-                                            const CubeInput& input,
-                                            const InsertProgress& progress = {});
+std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
+                                            const CubeInput& input, const InsertProgress& progress = {});
 
 struct InsertOutcome {
-    CollisionFile file;             // the new file's state, as a parse of it would give
-    std::int32_t footprintCells;    // M
-    std::vector<std::int32_t> cells;  // the footprint's cell numbers, ascending
+    CollisionFile file;              // the new file's state, as a parse of it would give
+    std::int32_t footprintCells;     // M
+    std::vector<std::int32_t> cells; // the footprint's cell numbers, ascending
     // The mapping of the file that was replaced. Letting go of it frees that
     // file's pages and blocks, which takes a while for a big file: a caller
     // with a user waiting can let go of it after showing the result, or on
     // another thread.
     std::unique_ptr<MappedFile> replaced;
-    std::string storedName;  // the name as stored: with "1" appended when it had an even length
+    std::string storedName; // the name as stored: with "1" appended when it had an even length
     CubeBox box{};
-    std::uint32_t reference = 0;  // the cell reference that names the new record
+    std::uint32_t reference = 0; // the cell reference that names the new record
 };
 
 // How much of the new file's state InsertCube gives back.
 enum class NewState {
-    Whole,    // as deep as `loaded` was parsed
-    Summary,  // header, counts, section starts and GridEnd, for a caller that
-              // reads no name and no cell of the new file
+    Whole,   // as deep as `loaded` was parsed
+    Summary, // header, counts, section starts and GridEnd, for a caller that
+             // reads no name and no cell of the new file
 };
 
 // What becomes of the old file's pages once the rewrite has read them.
@@ -77,7 +75,7 @@ enum class ReadPages {
 };
 
 struct InsertOptions {
-    InsertProgress progress;  // none when empty
+    InsertProgress progress; // none when empty
     NewState state = NewState::Whole;
     ReadPages readPages = ReadPages::Kept;
 };
@@ -92,7 +90,7 @@ struct InsertOptions {
 // tables), and FileError when the file changed on disk since `loaded` or a
 // file operation fails; a failure after the replacement is a FileError that
 // says the file already holds the cube.
-InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input,
-                         FileSystem& fs = SystemFileSystem(), const InsertOptions& options = {});
+InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs = SystemFileSystem(),
+                         const InsertOptions& options = {});
 
 } // namespace velkar

@@ -4,8 +4,8 @@
 
 namespace velkar {
 
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ,
-                                             float maxX, float maxZ) {
+std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX,
+                                             float maxZ) {
     const auto k1 = LocateCell(file, minX, minZ);
     const auto k2 = LocateCell(file, maxX, minZ);
     const auto k3 = LocateCell(file, minX, maxZ);

@@ -11,7 +11,6 @@ namespace velkar {
 // row by row, each row from left to right. Empty when any of the four corners
 // lies in no cell, or when the box has a negative extent that puts a corner
 // left of or below the first one.
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ,
-                                             float maxX, float maxZ);
+std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ);
 
 } // namespace velkar

@@ -3,8 +3,8 @@
 
 #include "insert/CubeInsertion.h"
 #include "insert/InsertionPlan.h"
-#include "storage/AtomicReplace.h"
 #include "model/CollisionFile.h"
+#include "storage/AtomicReplace.h"
 
 namespace velkar {
 

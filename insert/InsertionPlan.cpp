@@ -26,9 +26,8 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
     const ByteReader reader(old);
     Require(reader.size() <= INT32_MAX, "the file is larger than a 32-bit offset can address");
     plan.T = static_cast<std::int32_t>(reader.size());
-    Require(plan.T == loaded.FileSize,
-            "the file holds " + std::to_string(plan.T) + " bytes, not the " +
-                std::to_string(loaded.FileSize) + " it had when it was opened");
+    Require(plan.T == loaded.FileSize, "the file holds " + std::to_string(plan.T) + " bytes, not the " +
+                                           std::to_string(loaded.FileSize) + " it had when it was opened");
     plan.B = loaded.DataOffset;
     plan.N = loaded.ObjectCount;
     Require(reader.i32(kDataOffsetField, "DataOffset") == plan.B &&
@@ -47,7 +46,8 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
 
     plan.P = loaded.SectionStart(CollisionKind::RotationalCube);
     const std::int32_t cubeStart = loaded.SectionStart(CollisionKind::Cube);
-    const std::int64_t cubeEnd = static_cast<std::int64_t>(cubeStart) + std::int64_t{kCubeRecordSize} * loaded.CubeCount;
+    const std::int64_t cubeEnd = static_cast<std::int64_t>(cubeStart) +
+                                 std::int64_t{kCubeRecordSize} * loaded.CubeCount;
     Require(cubeStart >= CheckedAdd(plan.B, kDescriptorFixedSize, "the descriptor's end") && cubeEnd == plan.P &&
                 plan.P <= loaded.GridStart && loaded.GridStart <= plan.T,
             "the sections of the file do not lie where its header puts them", plan.B);
@@ -82,7 +82,7 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
         if (o < previousEnd || o > plan.T - S || static_cast<std::int32_t>(reader.word(o)) != n)
             throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
         previousEnd = o + S;
-        growth += sizes[static_cast<std::size_t>(n) + 1] - S;  // at most 8 x W x H: no overflow
+        growth += sizes[static_cast<std::size_t>(n) + 1] - S; // at most 8 x W x H: no overflow
     }
     return growth;
 }
@@ -123,8 +123,7 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     const std::int32_t beforeDescriptor = CheckedAdd(kNameOffsetEntrySize, nameRecord, "the size of the new name");
     plan.newDataOffset = CheckedAdd(plan.B, beforeDescriptor, "the new DataOffset");
     const std::int32_t added = CheckedAdd(beforeDescriptor, kCubeRecordSize, "the size of the new name and cube");
-    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), plan.gridGrowth,
-                               "the new file's size");
+    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), plan.gridGrowth, "the new file's size");
     CheckedAdd(plan.N, 1, "the new ObjectCount");
     CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
     // Every name moves by 4; the new one goes at B + 4.

@@ -12,19 +12,19 @@ namespace velkar {
 // Everything the rewrite of a file with a new cube needs, worked out and
 // checked before a byte is built.
 struct InsertionPlan {
-    std::string name;                 // as stored: an odd number of bytes
-    std::int32_t L = 0;               // its length
+    std::string name;   // as stored: an odd number of bytes
+    std::int32_t L = 0; // its length
     CubeBox box{};
     std::uint8_t material = 0;
-    std::vector<std::int32_t> cells;  // the footprint, ascending
-    std::uint32_t reference = 0;      // the reference that names the new record; written into the footprint
-    std::int32_t B = 0;               // DataOffset
-    std::int32_t N = 0;               // ObjectCount
-    std::int32_t E = 0;               // the end of the name table, 24 + 4 N
-    std::int32_t P = 0;               // the end of the Cube section
-    std::int32_t T = 0;               // the file's size
+    std::vector<std::int32_t> cells; // the footprint, ascending
+    std::uint32_t reference = 0;     // the reference that names the new record; written into the footprint
+    std::int32_t B = 0;              // DataOffset
+    std::int32_t N = 0;              // ObjectCount
+    std::int32_t E = 0;              // the end of the name table, 24 + 4 N
+    std::int32_t P = 0;              // the end of the Cube section
+    std::int32_t T = 0;              // the file's size
     std::int32_t newDataOffset = 0, newSize = 0;
-    std::int32_t gridGrowth = 0;      // what the footprint's cell records grow by, in bytes
+    std::int32_t gridGrowth = 0; // what the footprint's cell records grow by, in bytes
     // Where the names' 30-byte windows lie in the new file: from the first
     // window's start to the last one's end.
     std::int64_t newNamesFrom = 0, newNamesTo = 0;
@@ -36,7 +36,6 @@ struct InsertionPlan {
 // cell already holds 5000 references or the new record lies beyond the reach
 // of a reference, when `loaded` does not describe `old`, or when an offset of
 // the new file would overflow 32 bits.
-InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old,
-                                const CubeInput& input);
+InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input);
 
 } // namespace velkar

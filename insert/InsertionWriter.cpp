@@ -76,7 +76,7 @@ public:
             written_ += static_cast<std::int64_t>(length);
             return;
         }
-        std::memcpy(buffer_.get() + used_, data, length);  // used_ < kChunk: it fits in 2 kChunk
+        std::memcpy(buffer_.get() + used_, data, length); // used_ < kChunk: it fits in 2 kChunk
         used_ += length;
         if (used_ >= kChunk) flush();
     }
@@ -87,7 +87,7 @@ public:
     void grownCell(std::int64_t from, std::int32_t count, std::int32_t size, std::uint32_t reference, bool filler) {
         const auto record = old_.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(size));
         const std::size_t grown = record.size() + kCellReferenceSize + (filler ? 4 : 0);
-        if (grown >= kChunk) {  // more references than any cell holds; kept simple
+        if (grown >= kChunk) { // more references than any cell holds; kept simple
             i32(count + 1);
             copy(from + 4, from + kCellHeaderSize);
             i32(static_cast<std::int32_t>(reference));
@@ -95,7 +95,7 @@ public:
             if (filler) byte(kCellFiller, 4);
             return;
         }
-        std::uint8_t* to = buffer_.get() + used_;  // used_ < kChunk: it fits in 2 kChunk
+        std::uint8_t* to = buffer_.get() + used_; // used_ < kChunk: it fits in 2 kChunk
         PutI32(to, count + 1);
         std::memcpy(to + 4, record.data() + 4, kCellHeaderSize - 4);
         PutI32(to + kCellHeaderSize, static_cast<std::int32_t>(reference));
@@ -116,7 +116,7 @@ public:
 private:
     ByteSink& sink_;
     std::span<const std::uint8_t> old_;
-    std::unique_ptr<std::uint8_t[]> buffer_;  // reused for every stretch of new bytes
+    std::unique_ptr<std::uint8_t[]> buffer_; // reused for every stretch of new bytes
     std::size_t used_ = 0;
     std::int64_t written_ = 0;
 };
@@ -136,7 +136,7 @@ void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t
     out.i32(plan.N + 1);
     out.copy(kObjectCountField + 4, kNameOffsetTable);
     out.i32s(loaded.NameOffsets, kNameOffsetEntrySize);
-    out.i32(plan.B + kNameOffsetEntrySize);  // the new name record follows the moved ones
+    out.i32(plan.B + kNameOffsetEntrySize); // the new name record follows the moved ones
     // The moved name records; the last byte before the new record ends the
     // last old name, whatever stood there.
     if (plan.B > plan.E) {

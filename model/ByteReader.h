@@ -33,9 +33,8 @@ public:
                               offset);
         if (length < 0 || offset > size() || size() - offset < length)
             throw FormatError(ErrorKind::PastEnd,
-                              what + " at offset " + std::to_string(offset) +
-                                  " runs past the end of the file (" + std::to_string(size()) +
-                                  " bytes)",
+                              what + " at offset " + std::to_string(offset) + " runs past the end of the file (" +
+                                  std::to_string(size()) + " bytes)",
                               offset);
     }
 
@@ -65,12 +64,9 @@ public:
         return static_cast<std::int32_t>(u32(offset, what));
     }
     // The little-endian 32-bit float at `offset`; throws past the end.
-    float f32(std::int64_t offset, const std::string& what) const {
-        return std::bit_cast<float>(u32(offset, what));
-    }
+    float f32(std::int64_t offset, const std::string& what) const { return std::bit_cast<float>(u32(offset, what)); }
     // `length` bytes from `offset`; throws FormatError past the end.
-    std::span<const std::uint8_t> bytes(std::int64_t offset, std::int64_t length,
-                                        const std::string& what) const {
+    std::span<const std::uint8_t> bytes(std::int64_t offset, std::int64_t length, const std::string& what) const {
         require(offset, length, what);
         return bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
     }

@@ -11,11 +11,10 @@ constexpr std::int64_t kPrefetchDistance = 4096;
 
 void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed,
                   bool keepTables) {
-    const std::int32_t cells =
-        CheckedMul(file.CellCountX, file.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
+    const std::int32_t cells = CheckedMul(file.CellCountX, file.CellCountZ,
+                                          "the number of cells (CellCountX x CellCountZ)");
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
-    const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) /
-                              layout::kCellHeaderSize;
+    const std::int64_t fits = std::max<std::int64_t>(0, reader.size() - file.GridStart) / layout::kCellHeaderSize;
     const std::size_t reserve = keepTables ? static_cast<std::size_t>(std::min<std::int64_t>(cells, fits)) + 1 : 0;
     std::vector<std::int32_t> counts, offsets, sizes;
     counts.reserve(reserve);
@@ -47,9 +46,8 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         const std::string cell = "cell " + std::to_string(k) + "'s";
         const std::int32_t n = reader.i32(p, cell + " reference count");
         if (n < 0)
-            throw FormatError(cell + " reference count " + std::to_string(n) + " at offset " +
-                                  std::to_string(p) + " is negative",
-                              p);
+            throw FormatError(
+                cell + " reference count " + std::to_string(n) + " at offset " + std::to_string(p) + " is negative", p);
         if (n > layout::kMaxSizedReferenceCount)
             throw FormatError(ErrorKind::Overflow,
                               cell + " reference count " + std::to_string(n) + " at offset " + std::to_string(p) +
@@ -58,7 +56,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         const std::int32_t size = layout::CellRecordSize(n);
         reader.require(p, size, cell + " record");
         keep(n, p, size);
-        p += size;  // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
+        p += size; // cannot overflow: the record lies inside a file of at most 2^31 - 1 bytes
     }
     file.CellReferenceCounts = std::move(counts);
     file.CellOffsets = std::move(offsets);

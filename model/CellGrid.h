@@ -11,7 +11,7 @@ namespace velkar {
 // and GridEnd (only GridEnd without `keepTables`); tells `passed`, if given, every few thousand cells the offset
 // it has reached. Throws FormatError, naming the cell and its offset, when W x H or
 // an offset overflows, a count is negative, or a record runs past the end.
-void LoadCellGrid(const ByteReader& reader, CollisionFile& file,
-                  const std::function<void(std::int64_t)>& passed = {}, bool keepTables = true);
+void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed = {},
+                  bool keepTables = true);
 
 } // namespace velkar

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/FileStamp.h"
 #include "model/Layout.h"
 #include "model/ObjectNameList.h"
+#include "storage/FileStamp.h"
 
 namespace velkar {
 
@@ -14,7 +14,7 @@ namespace velkar {
 // NameOffsets and ObjectNames come from NameTable.
 struct CollisionFile : NameTable {
     std::string FilePath;
-    FileStamp Stamp;            // the file on disk this state was read from
+    FileStamp Stamp; // the file on disk this state was read from
     std::int64_t FileSize = 0;
 
     std::int32_t DataOffset = 0;
@@ -32,21 +32,21 @@ struct CollisionFile : NameTable {
     std::int32_t CellCountX = 0;
     std::int32_t CellCountZ = 0;
 
-    std::array<std::int32_t, layout::kKindCount> SectionStarts{};  // by CollisionKind
+    std::array<std::int32_t, layout::kKindCount> SectionStarts{}; // by CollisionKind
     std::int32_t GridStart = 0;
 
     // Indexed 0 ... W x H; entry 0 belongs to no cell.
     std::vector<std::int32_t> CellReferenceCounts;
     std::vector<std::int32_t> CellOffsets;
     std::vector<std::int32_t> CellRecordSizes;
-    std::int32_t GridEnd = 0;  // where the walk over the cell records ended
+    std::int32_t GridEnd = 0; // where the walk over the cell records ended
 
     std::int32_t Count(layout::CollisionKind kind) const;
-    std::int32_t SectionStart(layout::CollisionKind kind) const {
-        return SectionStarts[layout::Index(kind)];
-    }
+    std::int32_t SectionStart(layout::CollisionKind kind) const { return SectionStarts[layout::Index(kind)]; }
     // W x H as the cell tables hold it; 0 when the parse kept no tables.
-    std::int32_t CellCount() const { return CellOffsets.empty() ? 0 : static_cast<std::int32_t>(CellOffsets.size()) - 1; }
+    std::int32_t CellCount() const {
+        return CellOffsets.empty() ? 0 : static_cast<std::int32_t>(CellOffsets.size()) - 1;
+    }
 };
 
 // True when a record of `kind` at `recordOffset` (relative to the kind's

@@ -6,8 +6,8 @@
 
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
-#include "model/GridCheck.h"
 #include "model/CheckedInt.h"
+#include "model/GridCheck.h"
 #include "storage/MappedFile.h"
 
 namespace velkar {
@@ -22,8 +22,7 @@ std::int32_t FieldAt(std::int32_t base, std::int32_t relative, const std::string
 std::int32_t NonNegative(const ByteReader& reader, std::int32_t offset, const std::string& name) {
     std::int32_t v = reader.i32(offset, name);
     if (v < 0)
-        throw FormatError(name + " " + std::to_string(v) + " at offset " + std::to_string(offset) +
-                              " is negative",
+        throw FormatError(name + " " + std::to_string(v) + " at offset " + std::to_string(offset) + " is negative",
                           offset);
     return v;
 }
@@ -50,7 +49,8 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
         low = std::min(low, o);
         high = std::max(high, o);
     }
-    const std::int64_t first = std::int64_t{low} + kNameRecordPrefix, last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
+    const std::int64_t first = std::int64_t{low} + kNameRecordPrefix,
+                       last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
     if (N > 0 && !(reader.fits(first, kNameWindow) && reader.fits(last - kNameWindow, kNameWindow))) {
         for (std::int32_t i = 0; i < N; ++i) {
             const std::int32_t o = entry(i);
@@ -112,19 +112,16 @@ CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool n
     f.CellCountZ = NonNegative(reader, FieldAt(B, kCellCountZ, "CellCountZ"), "CellCountZ");
 
     // Section starts, in file order; each section must lie inside the file.
-    const std::int32_t boundaries = CheckedAdd(
-        CheckedAdd(f.CellCountX, f.CellCountZ, "CellCountX + CellCountZ"), kBoundaryExtra,
-        "CellCountX + CellCountZ + 2");
-    std::int32_t start = CheckedAdd(
-        FieldAt(B, kDescriptorFixedSize, "the boundary values"),
-        CheckedMul(kBoundaryEntrySize, boundaries, "the size of the boundary values"),
-        "the start of the Mesh4ds section");
+    const std::int32_t boundaries = CheckedAdd(CheckedAdd(f.CellCountX, f.CellCountZ, "CellCountX + CellCountZ"),
+                                               kBoundaryExtra, "CellCountX + CellCountZ + 2");
+    std::int32_t start = CheckedAdd(FieldAt(B, kDescriptorFixedSize, "the boundary values"),
+                                    CheckedMul(kBoundaryEntrySize, boundaries, "the size of the boundary values"),
+                                    "the start of the Mesh4ds section");
     for (CollisionKind kind : kSectionOrder) {
         const KindInfo& k = Info(kind);
         const std::int32_t count = counts[Index(kind)];
-        const std::string section = "the " + std::string(k.name) + " section (" +
-                                    std::to_string(count) + " records of " +
-                                    std::to_string(k.recordSize) + " bytes)";
+        const std::string section = "the " + std::string(k.name) + " section (" + std::to_string(count) +
+                                    " records of " + std::to_string(k.recordSize) + " bytes)";
         const std::int32_t size = CheckedMul(count, k.recordSize, "the size of " + section, start);
         reader.require(start, size, section);
         f.SectionStarts[Index(kind)] = start;

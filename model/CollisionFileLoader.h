@@ -5,26 +5,26 @@
 #include <string>
 
 #include "model/CollisionFile.h"
-#include "storage/FileSystem.h"
 #include "model/GridCheck.h"
+#include "storage/FileSystem.h"
 
 namespace velkar {
 
 // How far a parse goes: each reader parses only what it uses.
 enum class ParseDepth {
-    Summary,  // header, counts, section starts, descriptor; the sections and
-              // the name table checked to lie inside the file
-    Names,    // Summary, NameOffsets and ObjectNames
-    Cells,    // Summary and the cell tables, without the names
-    Checked,  // Summary, NameOffsets with every name window checked, and the
-              // cell tables: all a check needs, without keeping names
-    Whole,    // all of the above
+    Summary, // header, counts, section starts, descriptor; the sections and
+             // the name table checked to lie inside the file
+    Names,   // Summary, NameOffsets and ObjectNames
+    Cells,   // Summary and the cell tables, without the names
+    Checked, // Summary, NameOffsets with every name window checked, and the
+             // cell tables: all a check needs, without keeping names
+    Whole,   // all of the above
     // Checked as a whole, for readers that must refuse what the editor
     // refuses but show neither cells nor (for Validated) names:
-    Validated,       // every name window checked and the grid walked, keeping neither
-                     // NameOffsets nor the cell tables
-    ValidatedNames,  // Validated, and NameOffsets and ObjectNames kept; read in place,
-                     // the names read the file's own table and NameOffsets stay empty
+    Validated,      // every name window checked and the grid walked, keeping neither
+                    // NameOffsets nor the cell tables
+    ValidatedNames, // Validated, and NameOffsets and ObjectNames kept; read in place,
+                    // the names read the file's own table and NameOffsets stay empty
 };
 
 // Reads `bytes` as a collision file, to `depth`, into a whole new
@@ -35,10 +35,8 @@ enum class ParseDepth {
 // before which the parse reads nothing more (so that a caller reading a
 // mapping can give those pages back). With `namesInPlace`, ObjectNames read
 // `bytes` themselves, which must then outlive the result, instead of a copy.
-CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes,
-                                 ParseDepth depth = ParseDepth::Whole,
-                                 const std::function<void(std::int64_t)>& passed = {},
-                                 bool namesInPlace = false);
+CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth = ParseDepth::Whole,
+                                 const std::function<void(std::int64_t)>& passed = {}, bool namesInPlace = false);
 
 // Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
 // FileError when it cannot be opened, is not a regular file or shrinks while
@@ -63,7 +61,6 @@ void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::fun
 // refusal of the grid at the latest when `use` returns, and
 // std::invalid_argument for another depth.
 void ReadCollisionFile(const std::string& path, ParseDepth depth,
-                       const std::function<void(CollisionFile&, GridCheck&)>& use,
-                       FileSystem& fs = SystemFileSystem());
+                       const std::function<void(CollisionFile&, GridCheck&)>& use, FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

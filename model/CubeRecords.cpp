@@ -4,8 +4,8 @@
 #include <string>
 
 #include "model/ByteReader.h"
-#include "storage/FileStamp.h"
 #include "model/FormatError.h"
+#include "storage/FileStamp.h"
 #include "storage/ReadOnlyFile.h"
 
 namespace velkar {
@@ -74,12 +74,12 @@ std::vector<CubeRecordBox> ReadCubeRecords(const CollisionFile& file, std::int32
     if (start > now.size || now.size - start < length)
         throw FormatError(ErrorKind::PastEnd,
                           "the Cube section (" + std::to_string(file.CubeCount) + " records) at offset " +
-                              std::to_string(start) + " runs past the end of the file (" +
-                              std::to_string(now.size) + " bytes)",
+                              std::to_string(start) + " runs past the end of the file (" + std::to_string(now.size) +
+                              " bytes)",
                           start);
     // In pieces through one buffer: the bytes are decoded while still in
     // cache, and no second section-sized block of memory is touched.
-    constexpr std::int32_t kPiece = 32768;  // records
+    constexpr std::int32_t kPiece = 32768; // records
     std::vector<CubeRecordBox> out;
     out.reserve(static_cast<std::size_t>(count));
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(count, kPiece)) * kCubeRecordSize);

@@ -15,8 +15,8 @@ struct CubeBoxXZ {
 
 // One record of the Cube section as the grid map shows it.
 struct CubeRecordBox {
-    std::int32_t objectIndex;  // its name is ObjectNames[objectIndex]
-    bool blank;                // the box bytes are all zero, as "Delete collision" leaves them
+    std::int32_t objectIndex; // its name is ObjectNames[objectIndex]
+    bool blank;               // the box bytes are all zero, as "Delete collision" leaves them
     float minX, minY, minZ, maxX, maxY, maxZ;
     CubeBoxXZ footprint() const { return {minX, minZ, maxX, maxZ}; }
     bool operator==(const CubeRecordBox&) const = default;

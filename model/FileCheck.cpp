@@ -53,10 +53,10 @@ void CheckGridEnd(const CollisionFile& f, Collector& problems) {
 struct CodeRule {
     std::optional<CollisionKind> kind;
     std::int64_t sectionSize = 0;
-    std::uint32_t lowBits = 0;  // 2^shift - 1
+    std::uint32_t lowBits = 0; // 2^shift - 1
     int shift = 0;
-    std::uint32_t inverse = 0;  // odd factor's inverse modulo 2^32
-    std::uint32_t limit = 0;    // largest multiple's image: UINT32_MAX / odd factor
+    std::uint32_t inverse = 0; // odd factor's inverse modulo 2^32
+    std::uint32_t limit = 0;   // largest multiple's image: UINT32_MAX / odd factor
 
     // Whether `offset` is a multiple of the record size.
     bool onBoundary(std::uint32_t offset) const {
@@ -77,7 +77,7 @@ std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
             ++rule.shift;
         }
         rule.lowBits = (std::uint32_t{1} << rule.shift) - 1;
-        std::uint32_t inverse = size;  // Newton's steps double the correct low bits: 3, 6, 12, 24, 48
+        std::uint32_t inverse = size; // Newton's steps double the correct low bits: 3, 6, 12, 24, 48
         for (int step = 0; step < 4; ++step) inverse *= 2 - size * inverse;
         rule.inverse = inverse;
         rule.limit = UINT32_MAX / size;
@@ -103,9 +103,7 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
             const CodeRule& rule = rules[ref.kindCode];
             const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
             if (inside && rule.onBoundary(ref.recordOffset)) continue;
-            auto where = [&] {
-                return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": ";
-            };
+            auto where = [&] { return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": "; };
             if (!rule.kind) {
                 problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
                 continue;
@@ -113,16 +111,14 @@ void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector
             const KindInfo& info = Info(*rule.kind);
             if (!rule.onBoundary(ref.recordOffset))
                 problems.add(at, [&] {
-                    return where() + std::string(info.name) + " record offset " +
-                           std::to_string(ref.recordOffset) + " is not on a record boundary (records of " +
-                           std::to_string(info.recordSize) + " bytes)";
+                    return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
+                           " is not on a record boundary (records of " + std::to_string(info.recordSize) + " bytes)";
                 });
             if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
                 problems.add(at, [&] {
-                    return where() + std::string(info.name) + " record offset " +
-                           std::to_string(ref.recordOffset) + " lies outside the section of " +
-                           std::to_string(f.Count(*rule.kind)) + " records (" + std::to_string(rule.sectionSize) +
-                           " bytes)";
+                    return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
+                           " lies outside the section of " + std::to_string(f.Count(*rule.kind)) + " records (" +
+                           std::to_string(rule.sectionSize) + " bytes)";
                 });
         }
     }
@@ -147,14 +143,15 @@ void CheckNameOffsets(const CollisionFile& f, const ByteReader& reader, Collecto
 void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
     const std::int64_t start = f.SectionStart(CollisionKind::Cube);
     // The parse checked the whole section to lie inside the file: no message is made per record.
-    const auto section = reader.bytes(start, static_cast<std::int64_t>(kCubeRecordSize) * f.CubeCount, "the Cube section");
+    const auto section = reader.bytes(start, static_cast<std::int64_t>(kCubeRecordSize) * f.CubeCount,
+                                      "the Cube section");
     for (std::int32_t r = 0; r < f.CubeCount; ++r) {
         const std::int64_t at = start + static_cast<std::int64_t>(kCubeRecordSize) * r;
         const std::uint8_t code = section[static_cast<std::size_t>(at - start)];
         if (code != kCubeCode)
             problems.add(at, [&] {
-                return "Cube record " + std::to_string(r) + " begins with " + HexByte(code) +
-                       " instead of " + HexByte(kCubeCode);
+                return "Cube record " + std::to_string(r) + " begins with " + HexByte(code) + " instead of " +
+                       HexByte(kCubeCode);
             });
         const auto index = static_cast<std::int32_t>(reader.word(at + kCubeObjectIndex));
         if (index < 0 || index >= f.ObjectCount)

@@ -11,13 +11,13 @@
 namespace velkar {
 
 struct FileProblem {
-    std::int64_t offset;  // where it was found; -1 when it has no place in the file
+    std::int64_t offset; // where it was found; -1 when it has no place in the file
     std::string message;
 };
 
 struct FileCheckReport {
-    std::vector<FileProblem> problems;  // the first `limit` problems, in file order
-    std::int64_t problemCount = 0;      // all problems found
+    std::vector<FileProblem> problems; // the first `limit` problems, in file order
+    std::int64_t problemCount = 0;     // all problems found
     bool ok() const { return problemCount == 0; }
 };
 

@@ -13,8 +13,7 @@ namespace velkar {
 // FloatRange, InputRefused, or the kind of an error it passes on).
 class FormatError : public Error {
 public:
-    FormatError(const std::string& message, std::int64_t offset = -1)
-        : Error(ErrorKind::Damaged, message, offset) {}
+    FormatError(const std::string& message, std::int64_t offset = -1) : Error(ErrorKind::Damaged, message, offset) {}
     FormatError(ErrorKind kind, const std::string& message, std::int64_t offset = -1) : Error(kind, message, offset) {}
 };
 

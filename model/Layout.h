@@ -29,13 +29,13 @@ inline constexpr std::int32_t kCellStepZ = 20;
 inline constexpr std::int32_t kCellCountX = 24;
 inline constexpr std::int32_t kCellCountZ = 28;
 inline constexpr std::int32_t kSizeLimit = 32;
-inline constexpr std::int32_t kDescriptorFixedSize = 108;  // before the 4 x (W + H + 2) bytes
-inline constexpr std::int32_t kBoundaryExtra = 2;           // the "+ 2" of W + H + 2
+inline constexpr std::int32_t kDescriptorFixedSize = 108; // before the 4 x (W + H + 2) bytes
+inline constexpr std::int32_t kBoundaryExtra = 2;         // the "+ 2" of W + H + 2
 inline constexpr std::int32_t kBoundaryEntrySize = 4;
-inline constexpr std::int32_t kGapBeforeGrid = 4;           // after the Sphere section
+inline constexpr std::int32_t kGapBeforeGrid = 4; // after the Sphere section
 
 // Cell record.
-inline constexpr std::int32_t kCellHeaderSize = 16;         // count + 12 bytes
+inline constexpr std::int32_t kCellHeaderSize = 16; // count + 12 bytes
 inline constexpr std::int32_t kCellReferenceSize = 4;
 inline constexpr std::int32_t kCellBytePerReference = 1;
 inline constexpr std::uint8_t kCellFiller = 0x6C;
@@ -53,14 +53,14 @@ struct ByteStretch {
 
 struct KindInfo {
     CollisionKind kind;
-    std::string_view name;       // Mesh4ds, RotationalCube, ...
-    std::uint8_t code;           // KindCode
+    std::string_view name; // Mesh4ds, RotationalCube, ...
+    std::uint8_t code;     // KindCode
     std::int32_t recordSize;
-    std::int32_t countField;     // relative to DataOffset
-    int fileOrder;               // 0 = first section after the descriptor
+    std::int32_t countField; // relative to DataOffset
+    int fileOrder;           // 0 = first section after the descriptor
     std::array<ByteStretch, 2> cleared;
     int clearedCount;
-    int listCapacity;            // entries a find list can hold
+    int listCapacity; // entries a find list can hold
 };
 
 // Indexed by CollisionKind, in the order of the counts in the descriptor.
@@ -75,7 +75,7 @@ inline constexpr std::array<KindInfo, kKindCount> kKinds{{
 
 // Section order in the file.
 inline constexpr std::array<CollisionKind, kKindCount> kSectionOrder{
-    CollisionKind::Mesh4ds, CollisionKind::Cube, CollisionKind::RotationalCube,
+    CollisionKind::Mesh4ds,  CollisionKind::Cube,  CollisionKind::RotationalCube,
     CollisionKind::Cylinder, CollisionKind::Plane, CollisionKind::Sphere};
 
 constexpr const KindInfo& Info(CollisionKind kind) { return kKinds[static_cast<int>(kind)]; }
@@ -99,7 +99,7 @@ constexpr std::optional<CollisionKind> KindFromName(std::string_view name) {
 inline constexpr std::int32_t kCubeRecordSize = Info(CollisionKind::Cube).recordSize;
 inline constexpr std::int32_t kCubeMaterial = 3;
 inline constexpr std::int32_t kCubeObjectIndex = 4;
-inline constexpr std::int32_t kCubeMinX = 8;  // then MinY, MinZ, MaxX, MaxY, MaxZ
+inline constexpr std::int32_t kCubeMinX = 8; // then MinY, MinZ, MaxX, MaxY, MaxZ
 inline constexpr std::uint8_t kCubeCode = Info(CollisionKind::Cube).code;
 inline constexpr int kMaterialCount = 46;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "model/ByteReader.h"
@@ -27,7 +27,9 @@ struct NameBytes {
     std::vector<std::uint8_t> bytes;
     std::int64_t base = 0;
     std::span<const std::uint8_t> inPlace;
-    std::span<const std::uint8_t> all() const { return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes); }
+    std::span<const std::uint8_t> all() const {
+        return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes);
+    }
     // When set, the file's own name table of `entries` little-endian
     // offsets, read instead of NameOffsets (which then stay empty).
     const std::uint8_t* table = nullptr;
@@ -70,7 +72,9 @@ public:
     ObjectName back() const { return (*this)[size() - 1]; }
     // The bytes from the first window's start to the last one's end; empty
     // when no names were kept.
-    std::span<const std::uint8_t> coveredBytes() const { return bytes_ ? bytes_->all() : std::span<const std::uint8_t>(); }
+    std::span<const std::uint8_t> coveredBytes() const {
+        return bytes_ ? bytes_->all() : std::span<const std::uint8_t>();
+    }
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
@@ -87,8 +91,8 @@ private:
 // The name table of a file and the names it leads to. Copies and moves keep
 // ObjectNames reading their own NameOffsets.
 struct NameTable {
-    std::vector<std::int32_t> NameOffsets;  // 0 ... N - 1
-    ObjectNameList ObjectNames;             // 0 ... N - 1, when the names were kept
+    std::vector<std::int32_t> NameOffsets; // 0 ... N - 1
+    ObjectNameList ObjectNames;            // 0 ... N - 1, when the names were kept
 
     NameTable() { bind(); }
     NameTable(const NameTable& other) : NameOffsets(other.NameOffsets), ObjectNames(other.ObjectNames) { bind(); }

@@ -13,8 +13,8 @@ float SaveSizeLimit(CollisionFile& file, std::string_view text, FileSystem& fs) 
     if (file.FilePath.empty()) throw FileError("no collision file is open");
     const std::optional<float> number = ReadSizeLimitNumber(text);
     if (!number)
-        throw FormatError(ErrorKind::InputRefused, "\"" + std::string(text) +
-                          "\" is beyond the range of numbers; nothing was written");
+        throw FormatError(ErrorKind::InputRefused,
+                          "\"" + std::string(text) + "\" is beyond the range of numbers; nothing was written");
     const float value = *number;
     std::array<std::uint8_t, 4> bytes;
     PutF32(bytes.data(), value);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
+#include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFile.h"
 #include "model/FormatError.h"
 #include "model/Layout.h"
-#include "insert/FootprintCells.h"
 
 namespace velkar::sample {
 namespace {
@@ -41,16 +41,16 @@ private:
 
 struct SampleObject {
     CollisionKind kind;
-    std::int32_t record;  // index within its kind's section
-    std::string name;     // windows-1251 bytes
+    std::int32_t record; // index within its kind's section
+    std::string name;    // windows-1251 bytes
 };
 
 // Picks the kinds so that a level-like mix comes out: many meshes and cubes,
 // fewer of the rest, and every kind at least once when there is room.
 CollisionKind PickKind(std::int32_t i, std::int32_t n, Random& random) {
-    static constexpr std::array<CollisionKind, kKindCount> kFirst{
-        CollisionKind::Cube, CollisionKind::Mesh4ds, CollisionKind::Sphere,
-        CollisionKind::RotationalCube, CollisionKind::Plane, CollisionKind::Cylinder};
+    static constexpr std::array<CollisionKind, kKindCount> kFirst{CollisionKind::Cube,   CollisionKind::Mesh4ds,
+                                                                  CollisionKind::Sphere, CollisionKind::RotationalCube,
+                                                                  CollisionKind::Plane,  CollisionKind::Cylinder};
     if (n >= kKindCount && i < kKindCount) return kFirst[static_cast<std::size_t>(i)];
     const std::uint32_t r = random.below(100);
     if (r < 35) return CollisionKind::Mesh4ds;
@@ -65,8 +65,8 @@ std::string MakeName(CollisionKind kind, std::int32_t i, Random& random) {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", static_cast<int>(i));
     const std::uint32_t style = random.below(40);
-    if (style == 0) return "\xE4\xEE\xEC_" + std::to_string(i);                 // "дом_" in windows-1251
-    if (style == 1) return "\xF1\xF2\xE5\xED\xE0_" + std::to_string(i);         // "стена_"
+    if (style == 0) return "\xE4\xEE\xEC_" + std::to_string(i);         // "дом_" in windows-1251
+    if (style == 1) return "\xF1\xF2\xE5\xED\xE0_" + std::to_string(i); // "стена_"
     if (style == 2) return "collision_of_the_old_harbour_district_" + std::string(number);
     switch (kind) {
     case CollisionKind::Cube: return "box_" + std::string(number);
@@ -83,7 +83,7 @@ std::string MakeName(CollisionKind kind, std::int32_t i, Random& random) {
 }
 
 struct Placed {
-    std::int32_t cell;       // 1 ... W x H
+    std::int32_t cell; // 1 ... W x H
     std::uint32_t reference;
 };
 
@@ -94,8 +94,10 @@ public:
     void i32(std::int32_t v) { PutI32(out_.data() + advance(4), v); }
     void f32(float v) { PutF32(out_.data() + advance(4), v); }
     void u8(std::uint8_t v) { out_[advance(1)] = v; }
-    void text(const std::string& s) { std::copy(s.begin(), s.end(), out_.begin() + static_cast<long>(advance(s.size()))); }
-    void skip(std::size_t n) { advance(n); }  // the buffer starts zeroed
+    void text(const std::string& s) {
+        std::copy(s.begin(), s.end(), out_.begin() + static_cast<long>(advance(s.size())));
+    }
+    void skip(std::size_t n) { advance(n); } // the buffer starts zeroed
     void fill(std::size_t n, std::uint8_t v) { std::fill_n(out_.begin() + static_cast<long>(advance(n)), n, v); }
 
 private:
@@ -117,8 +119,8 @@ struct Box {
 // the cells under a random box inside `grid`'s clip area (appended to
 // `boxes`), every other record in a patch of one to four cells at a random
 // place. A record whose offset no reference can hold is not placed.
-std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, const CollisionFile& grid,
-                                    Random& random, std::vector<Box>& boxes) {
+std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, const CollisionFile& grid, Random& random,
+                                    std::vector<Box>& boxes) {
     const std::int64_t W = grid.CellCountX, H = grid.CellCountZ;
     std::vector<Placed> placed;
     placed.reserve(objects.size() * 3);
@@ -136,9 +138,11 @@ std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, co
             const double cz = minZ + random.unit() * (maxZ - minZ);
             const double l = 1 + random.unit() * 29, b = 1 + random.unit() * 29;
             const double y = random.unit() * 8, h = 0.5 + random.unit() * 10;
-            Box box{static_cast<float>(std::max(minX, cx - l / 2)), static_cast<float>(y),
+            Box box{static_cast<float>(std::max(minX, cx - l / 2)),
+                    static_cast<float>(y),
                     static_cast<float>(std::max(minZ, cz - b / 2)),
-                    static_cast<float>(std::min(maxX - 0.5, cx + l / 2)), static_cast<float>(y + h),
+                    static_cast<float>(std::min(maxX - 0.5, cx + l / 2)),
+                    static_cast<float>(y + h),
                     static_cast<float>(std::min(maxZ - 0.5, cz + b / 2))};
             boxes.push_back(box);
             if (referable)
@@ -149,10 +153,10 @@ std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, co
         if (!referable) continue;
         const std::int32_t i = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(W)));
         const std::int32_t j = static_cast<std::int32_t>(random.below(static_cast<std::uint32_t>(H)));
-        const std::int32_t wide =
-            std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), grid.CellCountX - i);
-        const std::int32_t deep =
-            std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)), grid.CellCountZ - j);
+        const std::int32_t wide = std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)),
+                                                         grid.CellCountX - i);
+        const std::int32_t deep = std::min<std::int32_t>(1 + static_cast<std::int32_t>(random.below(2)),
+                                                         grid.CellCountZ - j);
         for (std::int32_t r = 0; r < deep; ++r)
             for (std::int32_t c = 0; c < wide; ++c)
                 placed.push_back({(j + r) * grid.CellCountX + i + c + 1, reference});
@@ -163,8 +167,7 @@ std::vector<Placed> PlaceReferences(const std::vector<SampleObject>& objects, co
 // Writes the object sections in file order, the records of a kind in object
 // order: each cube's record with `boxes` in turn and a random material, the
 // other kinds' records with plausible random coordinates.
-void WriteSections(Writer& w, const std::vector<SampleObject>& objects, const std::vector<Box>& boxes,
-                   Random& random) {
+void WriteSections(Writer& w, const std::vector<SampleObject>& objects, const std::vector<Box>& boxes, Random& random) {
     std::array<std::vector<std::int32_t>, kKindCount> owners;
     for (std::size_t i = 0; i < objects.size(); ++i)
         owners[Index(objects[i].kind)].push_back(static_cast<std::int32_t>(i));
@@ -201,13 +204,13 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     // Refuse before anything large is allocated: every object takes at least
     // 4 + 10 name bytes and 20 record bytes, every cell 16 bytes.
     if (W * H > INT32_MAX / 16 || 24 + 34 * N + 16 * W * H + 4 * (W + H) > INT32_MAX)
-        throw FormatError(ErrorKind::Overflow,
-                          "a sample of " + std::to_string(W) + " x " + std::to_string(H) + " cells and " +
-                              std::to_string(N) + " objects would not fit a collision file (2 GiB)");
+        throw FormatError(ErrorKind::Overflow, "a sample of " + std::to_string(W) + " x " + std::to_string(H) +
+                                                   " cells and " + std::to_string(N) +
+                                                   " objects would not fit a collision file (2 GiB)");
     const auto cells = static_cast<std::int32_t>(W * H);
     Random random(shape.seed);
 
-    CollisionFile grid;  // only the geometry, for the footprints
+    CollisionFile grid; // only the geometry, for the footprints
     grid.ClipAreaMinX = static_cast<float>(-10 * W);
     grid.ClipAreaMinZ = static_cast<float>(-10 * H);
     grid.ClipAreaMaxX = static_cast<float>(10 * W);
@@ -244,7 +247,8 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     std::vector<std::uint32_t> grouped(placed.size());
     {
         std::vector<std::int32_t> next(perCell.begin(), perCell.end() - 1);
-        for (const Placed& p : placed) grouped[static_cast<std::size_t>(next[static_cast<std::size_t>(p.cell)]++)] = p.reference;
+        for (const Placed& p : placed)
+            grouped[static_cast<std::size_t>(next[static_cast<std::size_t>(p.cell)]++)] = p.reference;
     }
 
     const std::int64_t nameTableEnd = kNameOffsetTable + 4 * N;
@@ -285,7 +289,7 @@ std::vector<std::uint8_t> MakeSampleFile(const SampleShape& shape) {
     w.f32(grid.CellStepZ);
     w.i32(shape.cellsX);
     w.i32(shape.cellsZ);
-    w.f32(50.0f);  // SizeLimit
+    w.f32(50.0f); // SizeLimit
     w.skip(12);
     for (const auto& k : kKinds) {
         w.i32(counts[Index(k.kind)]);

@@ -7,9 +7,9 @@
 namespace velkar::sample {
 
 struct SampleShape {
-    std::int32_t cellsX = 16;    // W
-    std::int32_t cellsZ = 16;    // H
-    std::int32_t objects = 200;  // N
+    std::int32_t cellsX = 16;   // W
+    std::int32_t cellsZ = 16;   // H
+    std::int32_t objects = 200; // N
     std::uint64_t seed = 1;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "model/FormatError.h"
-#include "storage/ReadOnlyFile.h"
 #include "search/RecordRestore.h"
+#include "storage/ReadOnlyFile.h"
 
 namespace velkar {
 
@@ -77,8 +77,7 @@ void BlankedRecordJournal::restore(CollisionFile& file, layout::CollisionKind ki
                                    FileSystem& fs) {
     const BlankedRecord* r = find(kind, recordOffset);
     if (!r)
-        throw FormatError(ErrorKind::InputRefused,
-                          "no blanked record of this window lies there; nothing was written");
+        throw FormatError(ErrorKind::InputRefused, "no blanked record of this window lies there; nothing was written");
     try {
         RestoreRecordAt(file, kind, recordOffset, r->Original, r->Name(), fs);
     } catch (const FormatError&) {

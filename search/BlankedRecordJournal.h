@@ -13,8 +13,8 @@ namespace velkar {
 // A record that "Delete collision" blanked, with its bytes from before.
 struct BlankedRecord {
     layout::CollisionKind Kind;
-    std::uint32_t RecordOffset;          // relative to the kind's section
-    std::vector<std::uint8_t> Original;  // the whole record before it was blanked
+    std::uint32_t RecordOffset;         // relative to the kind's section
+    std::vector<std::uint8_t> Original; // the whole record before it was blanked
 
     // The record's 0-based index in its section; nothing when it does not lie
     // on a record boundary.

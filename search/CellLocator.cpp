@@ -6,8 +6,7 @@ namespace velkar {
 namespace {
 
 float Upper(float origin, float step, std::int32_t index) {
-    return RoundToFloat(static_cast<double>(origin) +
-                        static_cast<double>(index) * static_cast<double>(step));
+    return RoundToFloat(static_cast<double>(origin) + static_cast<double>(index) * static_cast<double>(step));
 }
 
 // The smallest index in 1 ... count whose upper bound lies above v.
@@ -31,13 +30,9 @@ std::optional<std::int32_t> FirstAbove(float origin, float step, std::int32_t co
 
 } // namespace
 
-float CellUpperX(const CollisionFile& file, std::int32_t i) {
-    return Upper(file.ClipAreaMinX, file.CellStepX, i);
-}
+float CellUpperX(const CollisionFile& file, std::int32_t i) { return Upper(file.ClipAreaMinX, file.CellStepX, i); }
 
-float CellUpperZ(const CollisionFile& file, std::int32_t j) {
-    return Upper(file.ClipAreaMinZ, file.CellStepZ, j);
-}
+float CellUpperZ(const CollisionFile& file, std::int32_t j) { return Upper(file.ClipAreaMinZ, file.CellStepZ, j); }
 
 std::optional<std::int32_t> LocateCell(const CollisionFile& file, float x, float z) {
     auto i = FirstAbove(file.ClipAreaMinX, file.CellStepX, file.CellCountX, x);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/IndexError.h"
-#include "storage/InPlaceWrite.h"
 #include "model/FormatError.h"
+#include "storage/InPlaceWrite.h"
 
 namespace velkar {
 namespace {

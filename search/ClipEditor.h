@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "model/CollisionFile.h"
-#include "storage/FileSystem.h"
 #include "search/CollisionSearch.h"
+#include "storage/FileSystem.h"
 
 namespace velkar {
 
@@ -13,12 +13,10 @@ namespace velkar {
 // index is outside the list; FileError, with the file unchanged, when the
 // record does not lie wholly inside its kind's section, the file changed on
 // disk since it was loaded or written by us, or a write fails.
-void DeleteClip(CollisionFile& file, const ResultList& list, std::size_t index,
-                FileSystem& fs = SystemFileSystem());
+void DeleteClip(CollisionFile& file, const ResultList& list, std::size_t index, FileSystem& fs = SystemFileSystem());
 
 // Writes the search-time copy of entry `index`'s record back over it; fails
 // as DeleteClip does.
-void RestoreClip(CollisionFile& file, const ResultList& list, std::size_t index,
-                 FileSystem& fs = SystemFileSystem());
+void RestoreClip(CollisionFile& file, const ResultList& list, std::size_t index, FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

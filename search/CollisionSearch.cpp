@@ -1,10 +1,10 @@
 #include "search/CollisionSearch.h"
 
 #include "model/ByteReader.h"
-#include "storage/FileStamp.h"
-#include "storage/ReadOnlyFile.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
+#include "storage/FileStamp.h"
+#include "storage/ReadOnlyFile.h"
 
 namespace velkar {
 

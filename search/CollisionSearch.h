@@ -12,9 +12,9 @@ namespace velkar {
 // One listed reference: where its object record lies and its bytes as the
 // search read them.
 struct ResultEntry {
-    std::uint32_t RecordOffset;        // relative to the kind's section
-    std::int64_t FileOffset;           // SectionStart(kind) + RecordOffset
-    std::vector<std::uint8_t> Backup;  // the kind's record size in bytes
+    std::uint32_t RecordOffset;       // relative to the kind's section
+    std::int64_t FileOffset;          // SectionStart(kind) + RecordOffset
+    std::vector<std::uint8_t> Backup; // the kind's record size in bytes
     // Whether the record lies wholly inside its kind's section; one that does
     // not is listed, but neither blanked nor written back.
     bool InsideSection = true;
@@ -24,11 +24,11 @@ struct ResultEntry {
 struct ResultList {
     layout::CollisionKind Kind;
     std::vector<ResultEntry> Entries;
-    std::int32_t LeftOut = 0;  // references beyond the list's capacity
+    std::int32_t LeftOut = 0; // references beyond the list's capacity
 };
 
 struct SearchResult {
-    std::optional<std::int32_t> Cell;          // nothing when the point lies in no cell
+    std::optional<std::int32_t> Cell; // nothing when the point lies in no cell
     std::array<ResultList, layout::kKindCount> Lists{{
         {layout::CollisionKind::Mesh4ds, {}, 0},
         {layout::CollisionKind::RotationalCube, {}, 0},
@@ -36,9 +36,9 @@ struct SearchResult {
         {layout::CollisionKind::Sphere, {}, 0},
         {layout::CollisionKind::Plane, {}, 0},
         {layout::CollisionKind::Cylinder, {}, 0},
-    }};                                        // indexed by CollisionKind
-    std::int32_t Skipped = 0;                  // references with an unknown kind code
-    std::int32_t PastEnd = 0;                  // references whose record lies past the end
+    }};                       // indexed by CollisionKind
+    std::int32_t Skipped = 0; // references with an unknown kind code
+    std::int32_t PastEnd = 0; // references whose record lies past the end
     std::int32_t LeftOut() const;
 };
 
@@ -47,7 +47,6 @@ struct SearchResult {
 // point in no cell reads nothing. A reference whose record reaches past the
 // end of the file is not listed but counted in PastEnd. Throws FileError when
 // the file changed on disk since `file` was loaded or cannot be read.
-SearchResult FindCollisionsAtPoint(const CollisionFile& file, float x, float z,
-                                   FileSystem& fs = SystemFileSystem());
+SearchResult FindCollisionsAtPoint(const CollisionFile& file, float x, float z, FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "model/FormatError.h"
 #include "storage/FileStamp.h"
 #include "storage/InPlaceWrite.h"
 #include "storage/ReadOnlyFile.h"
-#include "model/FormatError.h"
 
 namespace velkar {
 

@@ -24,8 +24,8 @@ std::optional<std::string> RestoreRefusal(layout::CollisionKind kind, std::span<
                                           std::span<const std::uint8_t> saved);
 
 struct RestoredRecord {
-    std::int64_t fileOffset;           // where the record lies
-    std::vector<std::uint8_t> before;  // its bytes before the restore
+    std::int64_t fileOffset;          // where the record lies
+    std::vector<std::uint8_t> before; // its bytes before the restore
 };
 
 // Writes `saved` over record `index` (0-based) of `kind`'s section after

@@ -159,8 +159,8 @@ RestoreSource EditSession::restoreSource(layout::CollisionKind kind, std::size_t
 RecordEdit EditSession::blank(layout::CollisionKind kind, std::size_t index) {
     CollisionFile& f = openFile();
     const ResultEntry& e = entry(kind, index);
-    RecordEdit edit{RecordChange::Blanked, kind, e.RecordOffset, e.FileOffset, e.Backup,
-                    entriesNaming(kind, e.RecordOffset), {}};
+    RecordEdit edit{
+        RecordChange::Blanked, kind, e.RecordOffset, e.FileOffset, e.Backup, entriesNaming(kind, e.RecordOffset), {}};
     edit.write = runWrite("blank " + RecordName(kind, e.RecordOffset),
                           [&] { DeleteClip(f, search_.Lists[layout::Index(kind)], index, fs_); });
     journal_.remember(kind, e.RecordOffset, e.Backup);
@@ -171,16 +171,14 @@ RecordEdit EditSession::restoreEntry(layout::CollisionKind kind, std::size_t ind
     CollisionFile& f = openFile();
     const ResultEntry& e = entry(kind, index);
     switch (restoreSource(kind, index)) {
-    case RestoreSource::Journal:
-        return restoreFromJournal(kind, e.RecordOffset);
+    case RestoreSource::Journal: return restoreFromJournal(kind, e.RecordOffset);
     case RestoreSource::Nothing:
         throw FormatError(std::string(layout::Info(kind).name) + " entry " + std::to_string(index + 1) +
                           " was already blank when it was listed, and no earlier copy of it is kept: there is "
                           "nothing to restore; nothing was written");
-    case RestoreSource::SearchCopy:
-        break;
+    case RestoreSource::SearchCopy: break;
     }
-    RecordEdit edit{RecordChange::RestoredFromSearch, kind, e.RecordOffset, e.FileOffset, {},
+    RecordEdit edit{RecordChange::RestoredFromSearch,    kind, e.RecordOffset, e.FileOffset, {},
                     entriesNaming(kind, e.RecordOffset), {}};
     edit.write = runWrite("restore " + RecordName(kind, e.RecordOffset) + " from the search's copy",
                           [&] { RestoreClip(f, search_.Lists[layout::Index(kind)], index, fs_); });
@@ -191,8 +189,9 @@ RecordEdit EditSession::restoreFromJournal(layout::CollisionKind kind, std::uint
     CollisionFile& f = openFile();
     const BlankedRecord* r = journal_.find(kind, recordOffset);
     const std::vector<std::uint8_t> original = r ? r->Original : std::vector<std::uint8_t>{};
-    RecordEdit edit{RecordChange::RestoredFromJournal, kind, recordOffset,
-                    std::int64_t{f.SectionStart(kind)} + recordOffset, {}, entriesNaming(kind, recordOffset), {}};
+    RecordEdit edit{
+        RecordChange::RestoredFromJournal, kind, recordOffset, std::int64_t{f.SectionStart(kind)} + recordOffset, {},
+        entriesNaming(kind, recordOffset), {}};
     edit.write = runWrite("restore " + RecordName(kind, recordOffset) + " from the journal",
                           [&] { journal_.restore(f, kind, recordOffset, fs_); });
     // Copies that the search took of the blanked record now stand for the bytes that are back.
@@ -206,8 +205,7 @@ RecordEdit EditSession::restoreRecord(layout::CollisionKind kind, std::int64_t i
     CollisionFile& f = openFile();
     const std::int64_t recordOffset = index * layout::Info(kind).recordSize;
     RestoredRecord restored;
-    WriteRecord write = runWrite("restore " + std::string(layout::Info(kind).name) + " record " +
-                                     std::to_string(index),
+    WriteRecord write = runWrite("restore " + std::string(layout::Info(kind).name) + " record " + std::to_string(index),
                                  [&] { restored = RestoreRecord(f, kind, index, saved, fs_); });
     // Brought back by hand: the journal's bytes for it would now overwrite a live record.
     if (recordOffset <= UINT32_MAX) journal_.forget(kind, static_cast<std::uint32_t>(recordOffset));
@@ -248,8 +246,8 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
         auto inserted = std::make_unique<CollisionFile>(std::move(outcome.file));
         // A state without names keeps the page it was opened in.
         const bool names = options.state == NewState::Whole && options_.names == NameUse::Kept;
-        const CodePageChoice page =
-            names ? ChooseCodePage(inserted->ObjectNames, options_.codePage, DefaultCodePage()) : codePage_;
+        const CodePageChoice page = names ? ChooseCodePage(inserted->ObjectNames, options_.codePage, DefaultCodePage())
+                                          : codePage_;
         cube.opened = take(std::move(inserted), page);
     });
     return cube;

@@ -31,9 +31,9 @@ struct SearchPoint {
 
 // Where "restore" on an entry of the last search takes the record's bytes from.
 enum class RestoreSource {
-    Journal,     // the bytes kept when this session blanked it
-    SearchCopy,  // the copy that the search read
-    Nothing,     // the copy was blank already and the journal holds none
+    Journal,    // the bytes kept when this session blanked it
+    SearchCopy, // the copy that the search read
+    Nothing,    // the copy was blank already and the journal holds none
 };
 
 // What one open collision file means to a view: the loaded state and its

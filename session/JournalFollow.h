@@ -13,7 +13,7 @@ namespace velkar {
 struct JournalFollow {
     bool startedOver = false;
     std::vector<DroppedRecord> dropped;
-    std::optional<std::string> checkFailure;  // why the entries could not be checked
+    std::optional<std::string> checkFailure; // why the entries could not be checked
 };
 
 } // namespace velkar

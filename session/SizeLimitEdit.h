@@ -7,8 +7,8 @@ namespace velkar {
 
 // A size limit written by an edit session.
 struct SizeLimitEdit {
-    float written;        // the value now in the file
-    std::int64_t offset;  // where its 4 bytes lie
+    float written;       // the value now in the file
+    std::int64_t offset; // where its 4 bytes lie
     WriteRecord write;
 };
 

@@ -13,8 +13,8 @@
 #include "storage/Descriptor.h"
 #include "storage/FileAttributes.h"
 #include "storage/FileError.h"
-#include "storage/RecoveryFile.h"
 #include "storage/Paths.h"
+#include "storage/RecoveryFile.h"
 #include "storage/TemporaryFiles.h"
 #include "storage/WriteTarget.h"
 
@@ -78,8 +78,8 @@ private:
 // inode instead: the temporary file becomes the recovery file beside it, its
 // bytes are copied over the original's, and the recovery file goes once the
 // original is whole and synced.
-FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const FileStamp& expected,
-                                Descriptor& fd, const std::string& temporary, const std::string& shown) {
+FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const FileStamp& expected, Descriptor& fd,
+                                const std::string& temporary, const std::string& shown) {
     const std::string recovery = RecoveryPathFor(target.path(), target.status().st_ino);
     struct stat copy;
     if (fs.fstat(fd.get(), &copy) != 0) {
@@ -136,8 +136,10 @@ FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const
     if (fs.fsync(target.fd()) != 0) {
         // The recovery file stays: it is the copy that is known to be on the disk.
         const int error = errno;
-        throw FileError("the change was written to " + shown + ", but the system could not confirm that it reached "
-                        "the disk (" + std::strerror(error) + "); " + recovery +
+        throw FileError("the change was written to " + shown +
+                        ", but the system could not confirm that it reached "
+                        "the disk (" +
+                        std::strerror(error) + "); " + recovery +
                         " holds the complete new contents. Open the file again.");
     }
     fs.close(fd.release());
@@ -154,8 +156,8 @@ FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const
 
 } // namespace
 
-FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expected,
-                      const ContentWriter& writeContent, FileSystem& fs) {
+FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expected, const ContentWriter& writeContent,
+                      FileSystem& fs) {
     const WriteTarget target(requestedPath, expected, fs);
     const std::string& path = target.path();
     const struct stat& original = target.status();
@@ -220,9 +222,10 @@ FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expecte
     return StampOf(current);
 }
 
-FileStamp ReplaceFile(const std::string& path, const FileStamp& expected,
-                      std::span<const std::uint8_t> bytes, FileSystem& fs) {
-    return ReplaceFile(path, expected, [bytes](ByteSink& sink) { sink.write(bytes); }, fs);
+FileStamp ReplaceFile(const std::string& path, const FileStamp& expected, std::span<const std::uint8_t> bytes,
+                      FileSystem& fs) {
+    return ReplaceFile(
+        path, expected, [bytes](ByteSink& sink) { sink.write(bytes); }, fs);
 }
 
 } // namespace velkar

@@ -35,11 +35,11 @@ using ContentWriter = std::function<void(ByteSink&)>;
 // exception from `writeContent` leaves the same and is passed on. After
 // that, a FileError says that the change was written, or that it was cut
 // short and names the recovery file that holds it.
-FileStamp ReplaceFile(const std::string& path, const FileStamp& expected,
-                      const ContentWriter& writeContent, FileSystem& fs = SystemFileSystem());
+FileStamp ReplaceFile(const std::string& path, const FileStamp& expected, const ContentWriter& writeContent,
+                      FileSystem& fs = SystemFileSystem());
 
 // ReplaceFile with contents held in memory.
-FileStamp ReplaceFile(const std::string& path, const FileStamp& expected,
-                      std::span<const std::uint8_t> bytes, FileSystem& fs = SystemFileSystem());
+FileStamp ReplaceFile(const std::string& path, const FileStamp& expected, std::span<const std::uint8_t> bytes,
+                      FileSystem& fs = SystemFileSystem());
 
 } // namespace velkar

@@ -10,8 +10,7 @@ void FailWithErrno(const std::string& what, const std::string& path, int error) 
     throw FileError(what + (path.empty() ? "" : " " + path) + ": " + std::strerror(error));
 }
 
-void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, off_t offset,
-               const std::string& path) {
+void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, off_t offset, const std::string& path) {
     std::size_t done = 0;
     while (done < length) {
         ssize_t n = fs.pread(fd, data + done, length - done, offset + static_cast<off_t>(done));
@@ -22,8 +21,8 @@ void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, o
     }
 }
 
-bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length,
-                off_t offset, std::size_t* written) {
+bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length, off_t offset,
+                std::size_t* written) {
     std::size_t ignored = 0;
     std::size_t& done = written ? *written : ignored;
     done = 0;

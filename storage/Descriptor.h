@@ -41,12 +41,11 @@ private:
 
 // Reads exactly `length` bytes at `offset`; throws FileError, naming `path`,
 // when a read fails or the file ends first.
-void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, off_t offset,
-               const std::string& path);
+void ReadFully(FileSystem& fs, int fd, std::uint8_t* data, std::size_t length, off_t offset, const std::string& path);
 
 // Writes all of `data` at `offset`; false (errno set) when a write fails or
 // stops short. `written` receives how many bytes reached the file.
-bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length,
-                off_t offset, std::size_t* written = nullptr);
+bool WriteFully(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length, off_t offset,
+                std::size_t* written = nullptr);
 
 } // namespace velkar

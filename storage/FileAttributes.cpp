@@ -24,7 +24,7 @@ bool AttributeNames(FileSystem& fs, int fd, std::vector<std::string>& names) {
         if (size == 0) return true;
         list.resize(static_cast<std::size_t>(size));
         const ssize_t got = fs.flistxattr(fd, list.data(), list.size());
-        if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+        if (got < 0 && errno == ERANGE) continue; // it grew meanwhile
         if (got < 0) return false;
         list.resize(static_cast<std::size_t>(got));
         break;
@@ -57,8 +57,7 @@ bool CopyAttributes(FileSystem& fs, int from, int to) {
     // One the new file got from its folder (a default access list, say) but
     // the original lacks would change who may do what.
     for (const std::string& name : present)
-        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
-            fs.fremovexattr(to, name.c_str()) != 0)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && fs.fremovexattr(to, name.c_str()) != 0)
             return false;
     std::vector<char> value, current;
     for (const std::string& name : wanted) {
@@ -80,8 +79,7 @@ void CopyInodeFlags(int from, int to) {
     if (wanted != fresh) ::ioctl(to, FS_IOC_SETFLAGS, &wanted);
 }
 
-bool CopyOwnerAndAttributes(FileSystem& fs, int from, const struct stat& original, int to,
-                            const std::string& failed) {
+bool CopyOwnerAndAttributes(FileSystem& fs, int from, const struct stat& original, int to, const std::string& failed) {
     bool complete = true;
     struct stat fresh;
     if (fs.fstat(to, &fresh) != 0) FailWithErrno(failed + ": cannot read the state of the temporary file", "", errno);
@@ -90,7 +88,8 @@ bool CopyOwnerAndAttributes(FileSystem& fs, int from, const struct stat& origina
         fs.fchown(to, original.st_uid, original.st_gid) != 0)
         complete = false;
     if (complete && !CopyAttributes(fs, from, to)) complete = false;
-    if (fs.fchmod(to, original.st_mode & 07777) != 0) FailWithErrno(failed + ": cannot set the permissions of the temporary file", "", errno);
+    if (fs.fchmod(to, original.st_mode & 07777) != 0)
+        FailWithErrno(failed + ": cannot set the permissions of the temporary file", "", errno);
     return complete;
 }
 

@@ -17,7 +17,6 @@ void CopyInodeFlags(int from, int to);
 // group or an attribute cannot be given, and true when the new file carries
 // all of them; a failing change of the permission bits throws FileError,
 // its message beginning with `failed`.
-bool CopyOwnerAndAttributes(FileSystem& fs, int from, const struct stat& original, int to,
-                            const std::string& failed);
+bool CopyOwnerAndAttributes(FileSystem& fs, int from, const struct stat& original, int to, const std::string& failed);
 
 } // namespace velkar

@@ -22,9 +22,8 @@ FileStamp CurrentStamp(const std::string& path, FileSystem& fs) {
 }
 
 void FailAsChanged(const std::string& path) {
-    throw FileChangedError(path +
-                    " was changed on disk by another program since it was opened; "
-                    "nothing was read from it or written to it. Open the file again.");
+    throw FileChangedError(path + " was changed on disk by another program since it was opened; "
+                                  "nothing was read from it or written to it. Open the file again.");
 }
 
 void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {

@@ -12,8 +12,8 @@
 
 namespace velkar {
 
-FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
-                       std::span<const Patch> patches, FileSystem& fs) {
+FileStamp WriteInPlace(const std::string& path, const FileStamp& expected, std::span<const Patch> patches,
+                       FileSystem& fs) {
     WriteTarget target(path, expected, fs);
     struct stat st = target.status();
     const int fd = target.fd();
@@ -21,9 +21,8 @@ FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
         std::int64_t length = static_cast<std::int64_t>(patch.bytes.size());
         if (patch.offset < 0 || patch.offset > st.st_size || st.st_size - patch.offset < length)
             throw FileError("cannot write " + std::to_string(length) + " bytes at offset " +
-                            std::to_string(patch.offset) + " of " + path +
-                            ": past the end of the file (" + std::to_string(st.st_size) +
-                            " bytes); nothing was written");
+                            std::to_string(patch.offset) + " of " + path + ": past the end of the file (" +
+                            std::to_string(st.st_size) + " bytes); nothing was written");
     }
     if (!patches.empty()) {
         // One write over the stretch from the first patch to the end of the
@@ -53,8 +52,10 @@ FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
     // Success is told only of a change that is on the disk.
     if (!patches.empty() && fs.fsync(fd) != 0) {
         int error = errno;
-        throw FileError("the change was written to " + path + ", but the system could not confirm that it reached "
-                        "the disk (" + std::strerror(error) + "). Open the file again and check it.");
+        throw FileError("the change was written to " + path +
+                        ", but the system could not confirm that it reached "
+                        "the disk (" +
+                        std::strerror(error) + "). Open the file again and check it.");
     }
     // The bytes are in the file; the stamp they gave it is what the next
     // write will expect, so it must be known.

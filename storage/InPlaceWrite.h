@@ -24,8 +24,8 @@ struct Patch {
 // written by one, not a regular file, not writable), when a patch would
 // reach past its end, or when a file operation fails; FileError saying that
 // the change was written when only its sync or the file's new stamp fails.
-FileStamp WriteInPlace(const std::string& path, const FileStamp& expected,
-                       std::span<const Patch> patches, FileSystem& fs = SystemFileSystem());
+FileStamp WriteInPlace(const std::string& path, const FileStamp& expected, std::span<const Patch> patches,
+                       FileSystem& fs = SystemFileSystem());
 
 // WriteInPlace with one patch.
 FileStamp WriteInPlace(const std::string& path, const FileStamp& expected, std::int64_t offset,

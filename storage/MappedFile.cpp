@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <mutex>
 
@@ -76,7 +76,9 @@ void MappedFile::KeepOnly(std::int64_t from, std::int64_t to) {
     if (!data_) return;
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     auto* base = const_cast<std::uint8_t*>(data_);
-    const auto clamp = [&](std::int64_t v) { return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, static_cast<std::int64_t>(size_))); };
+    const auto clamp = [&](std::int64_t v) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, static_cast<std::int64_t>(size_)));
+    };
     const std::size_t drop = clamp(from) / page * page;
     if (drop > dropped_) {
         madvise(base + dropped_, drop - dropped_, MADV_DONTNEED);

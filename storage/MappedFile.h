@@ -47,7 +47,7 @@ private:
     FileStamp stamp_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t dropped_ = 0, populated_ = 0;  // page-aligned ends of what KeepOnly did
+    std::size_t dropped_ = 0, populated_ = 0; // page-aligned ends of what KeepOnly did
 };
 
 // Runs `read`, which reads `file`'s bytes. Should the file become shorter on

@@ -39,8 +39,8 @@ std::string MessageFor(const std::string& file, const RecoveryFile& found, off_t
     return "a change to " + file + " was interrupted: the file may hold a mix of its old and new contents. " +
            found.path + " holds the complete new contents (" + std::to_string(size) +
            " bytes). To put them in place, copy them over the file's contents (for example: cat '" + found.path +
-           "' > '" + file + "') and then remove " + found.path +
-           "; to keep the file as it is instead, remove " + found.path + ".";
+           "' > '" + file + "') and then remove " + found.path + "; to keep the file as it is instead, remove " +
+           found.path + ".";
 }
 
 } // namespace

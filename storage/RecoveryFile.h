@@ -18,9 +18,9 @@ std::string RecoveryPathFor(const std::string& path, ino_t inode);
 
 // A recovery file found beside a file.
 struct RecoveryFile {
-    std::string path;          // the recovery file
-    bool matchesFile = false;  // the file already holds exactly its contents
-    std::string message;       // what it holds and how to put it in place, for the user
+    std::string path;         // the recovery file
+    bool matchesFile = false; // the file already holds exactly its contents
+    std::string message;      // what it holds and how to put it in place, for the user
 };
 
 // The recovery file that an interrupted change left beside the file at

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "storage/FileError.h"
-#include "storage/RecoveryFile.h"
 #include "storage/Paths.h"
+#include "storage/RecoveryFile.h"
 #include "storage/TemporaryFiles.h"
 
 namespace velkar {
@@ -22,13 +22,12 @@ void RequireRegular(const struct stat& st, const std::string& path) {
 }
 
 void RequireWritable(const struct stat& st, const std::string& path, const std::string& shown) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        FailWithErrno("cannot write", shown, errno);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) FailWithErrno("cannot write", shown, errno);
     // Root may write anything; like editors, it still respects a file that
     // no one at all may write.
     if (::geteuid() == 0 && (st.st_mode & 0222) == 0)
         throw FileError(shown + " is write-protected (no one has write permission); nothing was written. "
-                               "Change its permissions to write to it.");
+                                "Change its permissions to write to it.");
 }
 
 } // namespace

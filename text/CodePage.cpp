@@ -13,8 +13,7 @@ namespace {
 
 class Converter {
 public:
-    Converter(const std::string& to, const std::string& from)
-        : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
@@ -33,10 +32,9 @@ private:
 std::string CodePageForLocale(std::string_view locale) {
     std::string_view lang = locale.substr(0, locale.find_first_of("_.@"));
     const bool latin = locale.find("@latin") != std::string_view::npos;
-    static constexpr std::array cyrillic{"ru", "uk", "be", "bg", "sr", "mk", "kk", "ky", "tt",
-                                         "ba", "mn", "tg", "sah", "cv", "os"};
-    static constexpr std::array central{"pl", "cs", "sk", "hu", "sl", "hr", "ro", "bs", "sq",
-                                        "hsb", "dsb", "tk"};
+    static constexpr std::array cyrillic{"ru", "uk", "be", "bg", "sr",  "mk", "kk", "ky",
+                                         "tt", "ba", "mn", "tg", "sah", "cv", "os"};
+    static constexpr std::array central{"pl", "cs", "sk", "hu", "sl", "hr", "ro", "bs", "sq", "hsb", "dsb", "tk"};
     static constexpr std::array baltic{"lt", "lv", "et"};
     for (std::string_view c : cyrillic)
         if (lang == c) return latin ? "windows-1250" : "windows-1251";
@@ -57,9 +55,7 @@ std::string DefaultCodePage() {
     return CodePageForLocale("C");
 }
 
-bool IsKnownCodePage(const std::string& codePage) {
-    return Converter("UTF-8", codePage).ok();
-}
+bool IsKnownCodePage(const std::string& codePage) { return Converter("UTF-8", codePage).ok(); }
 
 std::string DecodeText(std::string_view raw, const std::string& codePage) {
     const CodePageTable& table = CodePageTable::For(codePage);
@@ -79,17 +75,14 @@ std::optional<std::string> EncodeText(std::string_view utf8, const std::string& 
 
 std::optional<std::string> EncodeTextIn(std::string_view utf8, const std::string& codePage) {
     Converter cd(codePage, "UTF-8");
-    if (!cd.ok())
-        throw ConverterError::For(codePage);
+    if (!cd.ok()) throw ConverterError::For(codePage);
     std::string out(utf8.size() + 4, '\0');
     char* inPtr = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
-    if (iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    if (iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
+    if (iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    if (iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
     out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
 }

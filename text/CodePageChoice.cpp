@@ -24,9 +24,9 @@ constexpr bool CommonCyrillic(std::uint8_t b) {
 
 constexpr bool CommonGreek(std::uint8_t b) {
     if (b >= 0xC1 && b <= 0xD9) b = static_cast<std::uint8_t>(b + 0x20);
-    constexpr std::uint8_t common[] = {0xE1, 0xEF, 0xE5, 0xE9, 0xF4, 0xED, 0xE7, 0xF3, 0xF2, 0xF1, 0xEA,
-                                       0xF0, 0xF5, 0xDC, 0xDD, 0xDE, 0xDF, 0xFC, 0xFD, 0xFE, 0xA2, 0xB8,
-                                       0xB9, 0xBA, 0xBC, 0xBE, 0xBF};
+    constexpr std::uint8_t common[] = {0xE1, 0xEF, 0xE5, 0xE9, 0xF4, 0xED, 0xE7, 0xF3, 0xF2,
+                                       0xF1, 0xEA, 0xF0, 0xF5, 0xDC, 0xDD, 0xDE, 0xDF, 0xFC,
+                                       0xFD, 0xFE, 0xA2, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF};
     return std::find(std::begin(common), std::end(common), b) != std::end(common);
 }
 
@@ -75,8 +75,8 @@ int GreekMisfits(std::string_view word) {
 }
 
 bool IsLatinPage(std::string_view page) {
-    return page == "windows-1250" || page == "windows-1252" || page == "windows-1254" ||
-           page == "windows-1257" || page == "windows-1258";
+    return page == "windows-1250" || page == "windows-1252" || page == "windows-1254" || page == "windows-1257" ||
+           page == "windows-1258";
 }
 
 // What the names' bytes above 0x7F say about their alphabet. A word is a run
@@ -127,10 +127,10 @@ public:
     }
 
 private:
-    std::int64_t latin_ = 0;     // bytes above 0x7F in words with plain letters
-    std::int64_t other_ = 0;     // bytes above 0x7F in words of such bytes alone
-    std::int64_t cyrillic_ = 0;  // of those, common Russian letters in windows-1251
-    std::int64_t greek_ = 0;     // and common Greek letters in windows-1253
+    std::int64_t latin_ = 0;    // bytes above 0x7F in words with plain letters
+    std::int64_t other_ = 0;    // bytes above 0x7F in words of such bytes alone
+    std::int64_t cyrillic_ = 0; // of those, common Russian letters in windows-1251
+    std::int64_t greek_ = 0;    // and common Greek letters in windows-1253
 };
 
 bool IsAutomatic(std::string_view requested) { return requested.empty() || requested == kAutomaticCodePage; }
@@ -209,8 +209,7 @@ std::string DescribeCodePage(const CodePageChoice& choice) {
 std::string EncodeName(std::string_view utf8, const CodePageChoice& choice) {
     if (std::optional<std::string> encoded = EncodeTextIn(utf8, choice.page)) return *encoded;
     const std::string character = FirstUnencodable(utf8, choice.page);
-    if (character.empty())
-        throw TextError("the name \"" + std::string(utf8) + "\" is not valid UTF-8 text");
+    if (character.empty()) throw TextError("the name \"" + std::string(utf8) + "\" is not valid UTF-8 text");
     throw TextError("the name \"" + std::string(utf8) + "\" cannot be written: the character \"" + character +
                     "\" has no place in the code page " + choice.page + " chosen for this file (" +
                     CodePageOrigin(choice.source) + ")");

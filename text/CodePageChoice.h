@@ -15,7 +15,7 @@ namespace velkar {
 
 // The code pages that a user can ask for by name.
 inline constexpr std::array<const char*, 6> kCodePages{"windows-1250", "windows-1251", "windows-1252",
-                                                      "windows-1253", "windows-1254", "windows-1257"};
+                                                       "windows-1253", "windows-1254", "windows-1257"};
 
 // The request that picks the page from the names.
 inline constexpr std::string_view kAutomaticCodePage = "auto";

@@ -41,10 +41,8 @@ CodePageTable::CodePageTable(const std::string& codePage) {
                         outPtr != text_[byte].data();
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         defined_[byte] = ok;
-        if (ok)
-            length_[byte] = static_cast<std::uint8_t>(outPtr - text_[byte].data());
-        else
-            PutUtf8(text_[byte], length_[byte], byte);
+        if (ok) length_[byte] = static_cast<std::uint8_t>(outPtr - text_[byte].data());
+        else PutUtf8(text_[byte], length_[byte], byte);
     }
     iconv_close(cd);
 }
@@ -60,7 +58,7 @@ const CodePageTable& CodePageTable::For(const std::string& codePage) {
 }
 
 void CodePageTable::AppendDecoded(std::string& out, std::string_view raw) const {
-    std::size_t plain = 0;  // start of the run of bytes below 0x80 not yet appended
+    std::size_t plain = 0; // start of the run of bytes below 0x80 not yet appended
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(raw[i]);
         if (byte < 0x80) continue;

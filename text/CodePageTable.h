@@ -21,9 +21,7 @@ public:
     void AppendDecoded(std::string& out, std::string_view raw) const;
 
     // The UTF-8 text of one byte.
-    std::string_view Character(std::uint8_t byte) const {
-        return {text_[byte].data(), length_[byte]};
-    }
+    std::string_view Character(std::uint8_t byte) const { return {text_[byte].data(), length_[byte]}; }
 
     // True when the page defines `byte` (every byte below 0x80 included).
     bool Defines(std::uint8_t byte) const { return defined_[byte]; }

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -126,7 +126,7 @@ std::string BasicDecimalCText(const std::string& s) {
 // strtod and strtof read exactly: a decimal, or an &H / &O integer written
 // as a C hexadecimal constant, so that it is rounded once however long.
 std::string BasicNumberCText(std::string_view text) {
-    std::string s;  // the text without blanks
+    std::string s; // the text without blanks
     for (char c : text)
         if (!IsSizeLimitBlank(c)) s += c;
     if (s.size() >= 2 && s[0] == '&' && (UpperAt(s, 1) == 'H' || UpperAt(s, 1) == 'O')) return BasicIntegerCText(s);

@@ -14,8 +14,7 @@ AboutPanel::AboutPanel(QWidget* parent) : QWidget(parent) {
     setGeometry(Twips(4200, 1800, 3960, 1890));
     SetBackground(this, colours::kPanel);
     auto* bar = new TitleBar(this, {QStringLiteral("Label69"), QStringLiteral("About"), 120, 60, 9.75,
-                                    colours::kTitleBar, QStringLiteral("Image3"), 3620, 60,
-                                    QStringLiteral("Close")});
+                                    colours::kTitleBar, QStringLiteral("Image3"), 3620, 60, QStringLiteral("Close")});
     closeButton = bar->closeImage();
     MakeBottomBar(this, 1750, colours::kTitleBar);
     programmingCredit = MakeLabel(this, QStringLiteral("Label70"), {}, Twips(240, 720, 3255, 255), colours::kText);

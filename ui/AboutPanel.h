@@ -17,7 +17,7 @@ public:
 
     CloseImage* closeButton;
     QLabel* programmingCredit;
-    QLabel* decodingCredit;  // who decoded the file format
+    QLabel* decodingCredit; // who decoded the file format
     QLabel* dateLine;
 };
 

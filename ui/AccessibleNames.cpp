@@ -18,11 +18,11 @@ struct Buddy {
 
 // Each caption label and the box it names.
 constexpr Buddy kBuddies[] = {
-    {"Label95", "xxxx"},   {"Label96", "zzzz"},   {"Label94", "kub_x"},   {"Label101", "kub_y"},
-    {"Label102", "kub_z"}, {"Label104", "kub_l"}, {"Label103", "kub_h"},  {"Label105", "kub_b"},
-    {"Label107", "svoystvo"}, {"Label106", "imyat"}, {"Label74", "Text9"}, {"Label80", "Text10"},
-    {"Label82", "Text11"}, {"Label81", "Text12"}, {"Label83", "Text13"}, {"Label84", "Text14"},
-    {"Label85", "Text15"}, {"Label86", "Text16"}, {"Label87", "Text17"},
+    {"Label95", "xxxx"},      {"Label96", "zzzz"},   {"Label94", "kub_x"},  {"Label101", "kub_y"},
+    {"Label102", "kub_z"},    {"Label104", "kub_l"}, {"Label103", "kub_h"}, {"Label105", "kub_b"},
+    {"Label107", "svoystvo"}, {"Label106", "imyat"}, {"Label74", "Text9"},  {"Label80", "Text10"},
+    {"Label82", "Text11"},    {"Label81", "Text12"}, {"Label83", "Text13"}, {"Label84", "Text14"},
+    {"Label85", "Text15"},    {"Label86", "Text16"}, {"Label87", "Text17"},
 };
 
 struct SpokenName {

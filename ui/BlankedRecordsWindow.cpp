@@ -40,10 +40,9 @@ void BlankedRecordsWindow::showRecords(const std::vector<BlankedRecord>& records
     list->clear();
     for (const BlankedRecord& r : records)
         list->addItem(QString::fromStdString(r.Name()) + QStringLiteral(" — %1 bytes kept").arg(r.Original.size()));
-    summary_->setText(records.empty()
-                          ? QStringLiteral("No record of the open file was blanked in this run.")
-                          : QStringLiteral("Records blanked in this run whose old bytes are kept. "
-                                           "Restore writes them back while the record is still blank."));
+    summary_->setText(records.empty() ? QStringLiteral("No record of the open file was blanked in this run.")
+                                      : QStringLiteral("Records blanked in this run whose old bytes are kept. "
+                                                       "Restore writes them back while the record is still blank."));
     if (!records.empty()) list->setCurrentRow(0);
     restoreButton->setEnabled(!records.empty());
 }

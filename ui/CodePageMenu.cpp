@@ -15,9 +15,10 @@ const QString kSettingsKey = QStringLiteral("codePage");
 CodePageMenu::CodePageMenu(QWidget* parent) : QMenu(QStringLiteral("Code page"), parent) {
     setObjectName(QStringLiteral("codepage"));
     group_ = new QActionGroup(this);
-    const QString stored =
-        QSettings().value(kSettingsKey, QString::fromLatin1(kAutomaticCodePage.data(), kAutomaticCodePage.size()))
-            .toString();
+    const QString stored = QSettings()
+                               .value(kSettingsKey,
+                                      QString::fromLatin1(kAutomaticCodePage.data(), kAutomaticCodePage.size()))
+                               .toString();
     auto add = [this, &stored](const QString& caption, const QString& page) {
         QAction* action = addAction(caption);
         action->setObjectName(QStringLiteral("codepage-") + page);

@@ -8,19 +8,18 @@ namespace velkar::ui {
 
 namespace {
 
-const char* const kHelp =
-    "Usage: velkar [OPTIONS] [FILE]\n"
-    "Velkar edits the collision file of a game level (tree.klz).\n"
-    "\n"
-    "Arguments:\n"
-    "  FILE           a collision file to open at the start, as File > Open tree.klz does\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "\n"
-    "Qt's own options (e.g. -platform offscreen) are accepted as well.\n"
-    "Exit status: 0 when the window was closed, 2 on a usage error.\n";
+const char* const kHelp = "Usage: velkar [OPTIONS] [FILE]\n"
+                          "Velkar edits the collision file of a game level (tree.klz).\n"
+                          "\n"
+                          "Arguments:\n"
+                          "  FILE           a collision file to open at the start, as File > Open tree.klz does\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -v, --version  show the version and exit\n"
+                          "\n"
+                          "Qt's own options (e.g. -platform offscreen) are accepted as well.\n"
+                          "Exit status: 0 when the window was closed, 2 on a usage error.\n";
 
 CommandLine UsageError(const QString& message) {
     return {std::nullopt, 2, QStringLiteral("velkar: %1\nTry 'velkar --help' for more.\n").arg(message)};

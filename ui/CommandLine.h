@@ -8,9 +8,9 @@ namespace velkar::ui {
 
 // What `velkar [OPTIONS] [FILE]` asks for.
 struct CommandLine {
-    std::optional<QString> file;  // the collision file to open at the start
-    std::optional<int> exitCode;  // set when the program ends at once: help, version (0) or a usage error (2)
-    QString output;               // printed before ending: on stdout when exitCode is 0, else on stderr
+    std::optional<QString> file; // the collision file to open at the start
+    std::optional<int> exitCode; // set when the program ends at once: help, version (0) or a usage error (2)
+    QString output;              // printed before ending: on stdout when exitCode is 0, else on stderr
 };
 
 // Reads velkar's arguments, `args[0]` being the program. Never fails: a usage

@@ -41,8 +41,7 @@ QWidget* MakePanel(QWidget* parent, const QString& name, const QRect& geometry, 
     return panel;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  const QColor& colour) {
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     SetTextColour(label, colour);
@@ -76,8 +75,8 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geomet
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry, const QColor& colour, const QString& tooltip) {
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
+                        const QColor& colour, const QString& tooltip) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);

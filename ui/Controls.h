@@ -26,8 +26,7 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 QWidget* MakePanel(QWidget* parent, const QString& name, const QRect& geometry, const QColor& background);
 
 // A transparent label whose size follows its text, at `left`, `top` twips.
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                  const QColor& colour);
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top, const QColor& colour);
 // A transparent label of a fixed size with its text aligned as told.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
                   const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
@@ -41,8 +40,8 @@ void FitToWidth(QLabel* label, int width);
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geometry, const QString& text);
 
 // A push button in its own colour, with an optional tooltip.
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry, const QColor& colour, const QString& tooltip = {});
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
+                        const QColor& colour, const QString& tooltip = {});
 
 // An unfilled rectangle with a thin black outline.
 QFrame* MakeOutline(QWidget* parent, const QRect& geometry);

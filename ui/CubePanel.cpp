@@ -28,8 +28,7 @@ CubePanel::CubePanel(QWidget* parent) : QWidget(parent) {
     setGeometry(Twips(300, 1440, 5640, 3135));
     SetBackground(this, colours::kPanel);
     auto* bar = new TitleBar(this, {QStringLiteral("Label108"), QStringLiteral("Create Cube"), 120, 50, 9.75,
-                                    colours::kTitleBar, QStringLiteral("Image6"), 5280, 50,
-                                    QStringLiteral("Close")});
+                                    colours::kTitleBar, QStringLiteral("Image6"), 5280, 50, QStringLiteral("Close")});
     closeButton = bar->closeImage();
 
     MakeLabel(this, QStringLiteral("Label94"), QStringLiteral("X"), 480, 480, Qt::black);

@@ -6,8 +6,7 @@
 
 namespace velkar::ui {
 
-DrawnProgress::DrawnProgress(QProgressBar* bar, std::int32_t maximum)
-    : bar_(bar), maximum_(std::max(maximum, 1)) {
+DrawnProgress::DrawnProgress(QProgressBar* bar, std::int32_t maximum) : bar_(bar), maximum_(std::max(maximum, 1)) {
     bar_->setRange(0, maximum_);
     bar_->setValue(0);
     // The groove lies inside the widget: its whole length is an upper bound

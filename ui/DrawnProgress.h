@@ -29,7 +29,7 @@ private:
 
     QProgressBar* bar_;
     std::int32_t maximum_;
-    std::int64_t length_;   // the bar's length along its direction, in pixels
+    std::int64_t length_; // the bar's length along its direction, in pixels
     bool percentShown_;
     Drawn shown_;
     // Values from the last one passed on up to below this draw as shown_:

@@ -18,8 +18,8 @@ namespace {
 
 struct CountRow {
     const char* name;
-    const char* unloadedText;  // before the first load
-    const char* countPrefix;   // the text the count follows
+    const char* unloadedText; // before the first load
+    const char* countPrefix;  // the text the count follows
     int top;
 };
 
@@ -82,16 +82,15 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     setGeometry(Twips(3330, 0, 5760, 6405));
     SetBackground(this, colours::kFileInfo);
     auto* bar = new TitleBar(this, {QStringLiteral("Label4"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Инфа о файле")),
-                                    120, 30, 12,
-                                    colours::kFileInfoTitleBar, QStringLiteral("Image2"), 5420, 50,
+                                    120, 30, 12, colours::kFileInfoTitleBar, QStringLiteral("Image2"), 5420, 50,
                                     Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Закрыть"))});
     closeButton = bar->closeImage();
     MakeBottomBar(this, 6270, colours::kFileInfoTitleBar);
 
     for (std::size_t i = 0; i < kCountRows.size(); ++i) {
         const CountRow& row = kCountRows[i];
-        countLabels[i] = MakeLabel(this, QString::fromLatin1(row.name), Text(row.unloadedText), 360,
-                                   row.top, i == 0 ? QColor(Qt::black) : colours::kCountText);
+        countLabels[i] = MakeLabel(this, QString::fromLatin1(row.name), Text(row.unloadedText), 360, row.top,
+                                   i == 0 ? QColor(Qt::black) : colours::kCountText);
     }
     MakeLine(this, 0, width(), Px(2520));
     MakeLine(this, Px(360), Px(5400), Px(3360));
@@ -99,8 +98,8 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
     MakeLine(this, Px(360), Px(5520), Px(5760));
     for (std::size_t i = 0; i < kFieldRows.size(); ++i) {
         const FieldRow& row = kFieldRows[i];
-        QLabel* caption = MakeLabel(this, QString::fromLatin1(row.caption), Text(row.captionText), 240,
-                                    row.top, Qt::black);
+        QLabel* caption = MakeLabel(this, QString::fromLatin1(row.caption), Text(row.captionText), 240, row.top,
+                                    Qt::black);
         FitToWidth(caption, Px(2760 - 240) - 4);
         QLineEdit* box = MakeTextBox(this, QString::fromLatin1(row.box), Twips(2760, row.boxTop, 1455, 285), {});
         QPalette palette = box->palette();
@@ -110,15 +109,14 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
         descriptorBoxes[i] = box;
     }
     sizeLimitBox = descriptorBoxes[8];
-    saveButton = MakeButton(this, QStringLiteral("Command24"),
-                            Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
+    saveButton = MakeButton(this, QStringLiteral("Command24"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
                             Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
     hide();
 }
 
 void FileInfoPanel::showFile(const CollisionFile& file) {
-    const std::array<std::int32_t, 7> numbers{file.ObjectCount, file.Mesh4dsCount, file.RotationalCubeCount,
-                                              file.CubeCount,   file.SphereCount,  file.PlaneCount,
+    const std::array<std::int32_t, 7> numbers{file.ObjectCount,  file.Mesh4dsCount, file.RotationalCubeCount,
+                                              file.CubeCount,    file.SphereCount,  file.PlaneCount,
                                               file.CylinderCount};
     for (std::size_t i = 0; i < countLabels.size(); ++i)
         countLabels[i]->setText(Text(kCountRows[i].countPrefix) + QString::number(numbers[i]));

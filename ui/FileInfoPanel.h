@@ -28,9 +28,9 @@ public:
     void showFile(const CollisionFile& file);
 
     CloseImage* closeButton;
-    std::array<QLabel*, 7> countLabels;         // the total, then one per kind
-    std::array<QLineEdit*, 9> descriptorBoxes;  // the grid descriptor, top to bottom
-    QLineEdit* sizeLimitBox;                    // the last of them, the one that is saved
+    std::array<QLabel*, 7> countLabels;        // the total, then one per kind
+    std::array<QLineEdit*, 9> descriptorBoxes; // the grid descriptor, top to bottom
+    QLineEdit* sizeLimitBox;                   // the last of them, the one that is saved
     QPushButton* saveButton;
 };
 

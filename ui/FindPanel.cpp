@@ -33,18 +33,18 @@ struct ListPlace {
 };
 
 constexpr std::array<ListPlace, layout::kKindCount> kListPlaces{{
-    {CollisionKind::Mesh4ds, "kkx", 240, 840, "Label88", 360, 600, "4ds collisions", false,
-     "Command10", 2160, 960, "Command31", 2160, 1440},
-    {CollisionKind::RotationalCube, "kk80", 3360, 840, "Label89", 3600, 600, "Rotational cube ", false,
-     "Command26", 5280, 960, "Command30", 5280, 1440},
-    {CollisionKind::Cube, "kk81", 240, 2160, "Label97", 840, 1920, "Cube", false,
-     "Command11", 2160, 2280, "Command32", 2160, 2760},
-    {CollisionKind::Sphere, "kk82", 3360, 2160, "Label98", 3960, 1920, "Sphere ", false,
-     "Command27", 5280, 2280, "Command29", 5280, 2760},
-    {CollisionKind::Plane, "kk83", 240, 3600, "Label99", 600, 3360, "Plane", true,
-     "Command25", 2160, 3720, "Command33", 2160, 4200},
-    {CollisionKind::Cylinder, "kk84", 3360, 3600, "Label100", 3960, 3360, "Cylinder ", false,
-     "Command28", 5280, 3720, "Command2", 5280, 4200},
+    {CollisionKind::Mesh4ds, "kkx", 240, 840, "Label88", 360, 600, "4ds collisions", false, "Command10", 2160, 960,
+     "Command31", 2160, 1440},
+    {CollisionKind::RotationalCube, "kk80", 3360, 840, "Label89", 3600, 600, "Rotational cube ", false, "Command26",
+     5280, 960, "Command30", 5280, 1440},
+    {CollisionKind::Cube, "kk81", 240, 2160, "Label97", 840, 1920, "Cube", false, "Command11", 2160, 2280, "Command32",
+     2160, 2760},
+    {CollisionKind::Sphere, "kk82", 3360, 2160, "Label98", 3960, 1920, "Sphere ", false, "Command27", 5280, 2280,
+     "Command29", 5280, 2760},
+    {CollisionKind::Plane, "kk83", 240, 3600, "Label99", 600, 3360, "Plane", true, "Command25", 2160, 3720, "Command33",
+     2160, 4200},
+    {CollisionKind::Cylinder, "kk84", 3360, 3600, "Label100", 3960, 3360, "Cylinder ", false, "Command28", 5280, 3720,
+     "Command2", 5280, 4200},
 }};
 
 constexpr int kListWidth = 1815, kListHeight = 1035, kButtonSize = 375;
@@ -61,9 +61,8 @@ FindPanel::FindPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Frame6"));
     setGeometry(Twips(120, 200, 6000, 5715));
     SetBackground(this, colours::kPanel);
-    auto* bar = new TitleBar(this, {QStringLiteral("Label90"), QStringLiteral("Finding collisions"), 120, 30,
-                                    9.75, colours::kTitleBar, QStringLiteral("Image4"), 5640, 75,
-                                    QStringLiteral("Close")});
+    auto* bar = new TitleBar(this, {QStringLiteral("Label90"), QStringLiteral("Finding collisions"), 120, 30, 9.75,
+                                    colours::kTitleBar, QStringLiteral("Image4"), 5640, 75, QStringLiteral("Close")});
     closeButton = bar->closeImage();
 
     MakeOutline(this, Twips(120, 480, 5775, 4335));

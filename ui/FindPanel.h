@@ -16,8 +16,8 @@ class CloseImage;
 // The controls that belong to one kind's result list.
 struct ResultListControls {
     QListWidget* list;
-    QPushButton* deleteButton;  // "Delete collision"
-    QPushButton* undoButton;    // "Undo delete"
+    QPushButton* deleteButton; // "Delete collision"
+    QPushButton* undoButton;   // "Undo delete"
 };
 
 // The find panel: six result lists with their delete and undo buttons, the X
@@ -30,9 +30,7 @@ public:
     explicit FindPanel(QWidget* parent);
 
     // The list and buttons of `kind`'s result list.
-    const ResultListControls& controls(layout::CollisionKind kind) const {
-        return lists_[layout::Index(kind)];
-    }
+    const ResultListControls& controls(layout::CollisionKind kind) const { return lists_[layout::Index(kind)]; }
 
     CloseImage* closeButton;
     QLineEdit* pointX;
@@ -40,7 +38,7 @@ public:
     QPushButton* findButton;
 
 private:
-    std::array<ResultListControls, layout::kKindCount> lists_{};  // by CollisionKind
+    std::array<ResultListControls, layout::kKindCount> lists_{}; // by CollisionKind
 };
 
 // The caption above `kind`'s result list, without trailing blanks ("4ds collisions", "Cube", ...).

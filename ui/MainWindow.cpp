@@ -68,8 +68,8 @@ void MainWindow::buildRegions() {
     setCentralWidget(client);
 
     // Created in stacking order, lowest first.
-    QWidget* objectListRegion =
-        MakePanel(client, QStringLiteral("Frame1"), Twips(50, -50, 3015, 6015), colours::kWindow);
+    QWidget* objectListRegion = MakePanel(client, QStringLiteral("Frame1"), Twips(50, -50, 3015, 6015),
+                                          colours::kWindow);
     objectList_ = new QListView(objectListRegion);
     objectList_->setObjectName(QStringLiteral("List1"));
     objectList_->setGeometry(Twips(120, 240, 2775, 5490));
@@ -182,14 +182,10 @@ void MainWindow::buildKeys() {
     auto* escape = new QShortcut(QKeySequence::Cancel, this);
     escape->setObjectName(QStringLiteral("closeTopPanel"));
     connect(escape, &QShortcut::activated, this, [this] {
-        if (fileInfoPanel_->isVisible())
-            closeFileInfoPanel();
-        else if (aboutPanel_->isVisible())
-            closeAboutPanel();
-        else if (cubePanel_->isVisible())
-            closeCubePanel();
-        else if (findPanel_->isVisible())
-            closeFindPanel();
+        if (fileInfoPanel_->isVisible()) closeFileInfoPanel();
+        else if (aboutPanel_->isVisible()) closeAboutPanel();
+        else if (cubePanel_->isVisible()) closeCubePanel();
+        else if (findPanel_->isVisible()) closeFindPanel();
     });
 }
 

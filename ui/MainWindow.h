@@ -111,7 +111,7 @@ public slots:
     // The panels' close images.
     void closeFileInfoPanel();
     void closeAboutPanel();
-    void closeFindPanel();  // also empties it
+    void closeFindPanel(); // also empties it
     void closeCubePanel();
     // Buttons inside the panels.
     // "Find": searches at the point typed into the find panel.
@@ -204,7 +204,7 @@ private:
     ReloadBar* reloadBar_;
     QToolBar* reloadBarHolder_;
     QFileSystemWatcher* watcher_;
-    QString openPath_;  // as the user gave it
+    QString openPath_; // as the user gave it
     QLabel* codePageLabel_;
     AboutPanel* aboutPanel_;
     FindPanel* findPanel_;

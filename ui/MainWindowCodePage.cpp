@@ -19,11 +19,11 @@ void MainWindow::showCodePage() {
     }
     const CodePageChoice& codePage = session_.codePage();
     objectNames_->setCodePage(codePage.page);
-    codePageLabel_->setText(QStringLiteral("Code page %1 (%2)")
-                                .arg(QString::fromStdString(codePage.page),
-                                     codePage.source == CodePageSource::Requested
-                                         ? QStringLiteral("chosen in File > Code page")
-                                         : QString::fromStdString(CodePageOrigin(codePage.source))));
+    codePageLabel_->setText(
+        QStringLiteral("Code page %1 (%2)")
+            .arg(QString::fromStdString(codePage.page), codePage.source == CodePageSource::Requested
+                                                            ? QStringLiteral("chosen in File > Code page")
+                                                            : QString::fromStdString(CodePageOrigin(codePage.source))));
     // At the right end of the path's line, over the end of a path too long to leave it room.
     const int width = codePageLabel_->fontMetrics().horizontalAdvance(codePageLabel_->text()) + 8;
     const QRect line = pathLabel_->geometry();

@@ -110,8 +110,8 @@ void MainWindow::insertCube() {
         else if (session_.unchangedOnDisk() || dynamic_cast<const FileChangedError*>(&e))
             refuse(kCubeTitle, tr("The cube was not inserted; %1 is unchanged.").arg(path), e);
         else
-            refuse(kCubeTitle, tr("The cube was not inserted, and %1 may not be as it was: reload it to see.").arg(path),
-                   e);
+            refuse(kCubeTitle,
+                   tr("The cube was not inserted, and %1 may not be as it was: reload it to see.").arg(path), e);
         return;
     }
     // An empty footprint shows as a full bar: the insertion is done.
@@ -126,7 +126,8 @@ void MainWindow::insertCube() {
     resetFindPanel();
     if (cube->footprintCells() == 0)
         say(tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
-               "no search will find it.").arg(name, openFileName()));
+               "no search will find it.")
+                .arg(name, openFileName()));
     else
         say(tr("Cube \"%1\" written to %2 and entered into %3 cells.")
                 .arg(name, openFileName())

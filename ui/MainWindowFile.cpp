@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -17,6 +16,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QToolBar>
 
@@ -177,7 +177,8 @@ void MainWindow::fillRecentMenu() {
     const QStringList paths = RecentFiles::paths();
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
-        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        QAction* action =
+            recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
         action->setObjectName(QStringLiteral("recent%1").arg(i + 1));
         // A file that is gone stays in the list, shown disabled, in case its disk comes back.
         action->setEnabled(QFileInfo::exists(path));
@@ -210,8 +211,10 @@ void MainWindow::saveSizeLimit() {
     const QString text = fileInfoPanel_->sizeLimitBox->text();
     if (std::isnan(file.SizeLimit) && text == kNaNSizeLimitText) {
         // Saving it would read "NaN" as 0 and destroy the value that is there.
-        dialogs_->explain(title, what + u' ' + tr("The size limit in this file is not a number (NaN), and no text "
-                                                   "reads back as one. Type a number to replace it; nothing was written."),
+        dialogs_->explain(title,
+                          what + u' ' +
+                              tr("The size limit in this file is not a number (NaN), and no text "
+                                 "reads back as one. Type a number to replace it; nothing was written."),
                           QStringLiteral("SizeLimit is NaN"));
         return;
     }

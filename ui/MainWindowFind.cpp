@@ -87,10 +87,8 @@ void MainWindow::saySearchResult() {
         return;
     }
     const std::int32_t references = file.CellReferenceCounts[static_cast<std::size_t>(*cell)];
-    if (references == 0)
-        say(tr("Cell %1 lists no collision objects.").arg(*cell));
-    else
-        say(tr("Cell %1: %2 references.").arg(*cell).arg(references));
+    if (references == 0) say(tr("Cell %1 lists no collision objects.").arg(*cell));
+    else say(tr("Cell %1: %2 references.").arg(*cell).arg(references));
 }
 
 void MainWindow::showSearchResult() {
@@ -100,7 +98,7 @@ void MainWindow::showSearchResult() {
         // A record that this window blanked and can still bring back keeps its "(X)".
         for (std::size_t m = 1; m <= results.Entries.size(); ++m)
             entries << EntryText(session_.journalCanRestore(results.Kind, m - 1) ? ClipAction::Delete
-                                                                                   : ClipAction::Restore,
+                                                                                 : ClipAction::Restore,
                                  static_cast<int>(m));
         findPanel_->controls(results.Kind).list->addItems(entries);
     }
@@ -111,7 +109,8 @@ void MainWindow::tellSearchOmissions() {
     QStringList lines;
     for (const ResultList& results : search.Lists)
         if (results.LeftOut > 0)
-            lines << QStringLiteral("%1 references of cell %3 were left out of the %2 list, which holds at most %4 entries.")
+            lines << QStringLiteral(
+                         "%1 references of cell %3 were left out of the %2 list, which holds at most %4 entries.")
                          .arg(results.LeftOut)
                          .arg(ListName(results.Kind))
                          .arg(search.Cell.value_or(0))
@@ -124,7 +123,8 @@ void MainWindow::tellSearchOmissions() {
 }
 
 void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) {
-    const QString title = action == ClipAction::Delete ? QStringLiteral("Delete collision") : QStringLiteral("Undo delete");
+    const QString title = action == ClipAction::Delete ? QStringLiteral("Delete collision")
+                                                       : QStringLiteral("Undo delete");
     QListWidget* list = findPanel_->controls(kind).list;
     if (!session_.isOpen() || list->count() == 0) return;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
@@ -134,8 +134,8 @@ void MainWindow::applyClipAction(layout::CollisionKind kind, ClipAction action) 
     }
     const int row = selected.front().row();
     const auto index = static_cast<std::size_t>(row);
-    const RestoreSource source =
-        action == ClipAction::Restore ? session_.restoreSource(kind, index) : RestoreSource::SearchCopy;
+    const RestoreSource source = action == ClipAction::Restore ? session_.restoreSource(kind, index)
+                                                               : RestoreSource::SearchCopy;
     if (source == RestoreSource::Journal) {
         const ResultEntry& entry = session_.searchResult().Lists[layout::Index(kind)].Entries[index];
         if (!restoreFromJournal(kind, entry.RecordOffset, title)) return;

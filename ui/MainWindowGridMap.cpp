@@ -6,10 +6,10 @@
 #include <QScreen>
 
 #include "model/CubeRecords.h"
-#include "ui/gridmap/GridMapView.h"
-#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ObjectListModel.h"
+#include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
 
 namespace velkar::ui {
 namespace {
@@ -54,8 +54,7 @@ void MainWindow::showGridMap() {
             gridMap_->setHighlightedCell(lastSearchCell());
         });
         // The mark stays on the last searched cell until the next search.
-        connect(this, &MainWindow::searchDone, gridMap_,
-                [this] { gridMap_->setHighlightedCell(lastSearchCell()); });
+        connect(this, &MainWindow::searchDone, gridMap_, [this] { gridMap_->setHighlightedCell(lastSearchCell()); });
         connect(gridMap_, &GridMapWindow::pointPicked, this, &MainWindow::findAtPoint);
         connect(gridMap_, &GridMapWindow::cubePicked, this, &MainWindow::showPickedCube);
         placeGridMap();
@@ -80,7 +79,8 @@ void MainWindow::placeGridMap() {
     move(available.topLeft());
     const QRect moved = frameGeometry();
     if (auto place = BesideFrame(moved, available, margins)) return gridMap_->setGeometry(*place);
-    gridMap_->setGeometry(QRect(moved.right() + 1 + kGap, moved.top(), kMapWidth, moved.height()).marginsRemoved(margins));
+    gridMap_->setGeometry(
+        QRect(moved.right() + 1 + kGap, moved.top(), kMapWidth, moved.height()).marginsRemoved(margins));
 }
 
 void MainWindow::showPickedCube(std::int32_t record, const CubeRecordBox& box) {

@@ -14,8 +14,8 @@ using test::I32At;
 TEST(KlztoolAddCube, TheWorkedExampleGivesTheEditorsBytes) {
     const auto before = test::BuildFile(test::WorkedExample());
     const std::string path = test::WriteTempFile(before);
-    const test::ToolResult r = test::RunTool(
-        {"add-cube", path, "--center", "5,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3"});
+    const test::ToolResult r =
+        test::RunTool({"add-cube", path, "--center", "5,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "inserted cube \"ab1\" as object 1 (Cube record 1, material 3) into 1 cell\n"
                      "box: X 3 ... 7, Y 0 ... 2, Z 3 ... 7\n");
@@ -46,7 +46,7 @@ TEST(KlztoolAddCube, TheWorkedExampleGivesTheEditorsBytes) {
 // Under the C locale a level of Cyrillic names takes Cyrillic names without being told.
 TEST(KlztoolAddCube, ACyrillicNameGoesIntoTheCodePageOfTheFilesNames) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"}; // "стена_3" in windows-1251
     const auto before = test::BuildFile(fixture);
     const std::string path = test::WriteTempFile(before);
     const test::ToolResult r = test::RunTool({"add-cube", path, "--center", "5,1,5", "--size", "4,2,4", "--name",
@@ -78,7 +78,7 @@ TEST(KlztoolAddCube, NegativeValuesAndACyrillicNameInItsCodePage) {
 
 struct Refusal {
     const char* name;
-    std::vector<std::string> args;  // after the file
+    std::vector<std::string> args; // after the file
     int exitCode;
     std::string message;
     friend void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -104,20 +104,28 @@ std::vector<std::string> Args(std::string center, std::string size, std::string 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolAddCubeRefuses,
     testing::Values(
-        Refusal{"MaterialAbove45", Args("5,1,5", "4,2,4", "ab", "46"), 1, "--material: \"46\" is not a whole number from 0 to 45"},
+        Refusal{"MaterialAbove45", Args("5,1,5", "4,2,4", "ab", "46"), 1,
+                "--material: \"46\" is not a whole number from 0 to 45"},
         Refusal{"NegativeMaterial", Args("5,1,5", "4,2,4", "ab", "-1"), 1, "--material: \"-1\""},
         Refusal{"MaterialWithADecimalPoint", Args("5,1,5", "4,2,4", "ab", "3.0"), 1, "--material: \"3.0\""},
         Refusal{"TwoNumbersForTheCentre", Args("5,1", "4,2,4", "ab", "3"), 1, "--center: \"5,1\" is not three numbers"},
-        Refusal{"FourNumbersForTheSize", Args("5,1,5", "4,2,4,4", "ab", "3"), 1, "--size: \"4,2,4,4\" is not three numbers"},
+        Refusal{"FourNumbersForTheSize", Args("5,1,5", "4,2,4,4", "ab", "3"), 1,
+                "--size: \"4,2,4,4\" is not three numbers"},
         Refusal{"DecimalCommaInAValue", Args("5,1,5", "4,2 5,4", "ab", "3"), 1, "--size: \"2 5\" is not a number"},
         Refusal{"InfinityAsAValue", Args("inf,1,5", "4,2,4", "ab", "3"), 1, "--center: \"inf\" is not a number"},
         Refusal{"EmptyName", Args("5,1,5", "4,2,4", "", "3"), 1, "--name: the name is empty"},
-        Refusal{"EmptyNameAfterAnEqualsSign", {"--center=5,1,5", "--size=4,2,4", "--name=", "--material=3"}, 1,
+        Refusal{"EmptyNameAfterAnEqualsSign",
+                {"--center=5,1,5", "--size=4,2,4", "--name=", "--material=3"},
+                1,
                 "--name: the name is empty"},
         Refusal{"NameOutsideTheCodePage", Args("5,1,5", "4,2,4", "\xE6\x97\xA5", "3"), 1,
-                "--name: the name \"\xE6\x97\xA5\" cannot be written: the character \"\xE6\x97\xA5\" has no place in the code "
+                "--name: the name \"\xE6\x97\xA5\" cannot be written: the character \"\xE6\x97\xA5\" has no place in "
+                "the code "
                 "page windows-1252 chosen for this file"},
-        Refusal{"MissingMaterial", {"--center", "5,1,5", "--size", "4,2,4", "--name", "ab"}, 2, "--material is required"}),
+        Refusal{"MissingMaterial",
+                {"--center", "5,1,5", "--size", "4,2,4", "--name", "ab"},
+                2,
+                "--material is required"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "model/FileCheck.h"
 #include "model/ByteReader.h"
+#include "model/FileCheck.h"
 #include "model/Layout.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
@@ -34,7 +34,7 @@ struct Fault {
     std::function<void(std::vector<std::uint8_t>&)> apply;
     std::int64_t offset;
     std::string message;
-    int count = 1;  // problems the fault makes
+    int count = 1; // problems the fault makes
     friend void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -64,21 +64,28 @@ TEST_P(KlztoolCheckFinds, TheProblemAtItsOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolCheckFinds,
-    testing::Values(
-        Fault{"LoaderRefusal", [](auto& b) { b.resize(b.size() - 1); }, 260, "cell 4's record at offset 260 runs past the end"},
-        Fault{"BytesAfterTheGrid", [](auto& b) { b.push_back(0); }, 276, "the cell grid ends at offset 276, but the file has 277 bytes"},
-        Fault{"ReferenceOffTheRecordBoundary", [](auto& b) { b[kCell1Reference] = 4; },
-              kCell1Reference, "Cube record offset 4 is not on a record boundary", 2},
-        Fault{"ReferencePastItsSection", [](auto& b) { b[kCell1Reference] = 32; }, kCell1Reference,
-              "Cube record offset 32 lies outside the section of 1 records"},
-        Fault{"ReferenceIntoAnEmptySection", [](auto& b) { b[kCell1Reference + 3] = 0x84; }, kCell1Reference,
-              "Cylinder record offset 0 lies outside the section of 0 records"},
-        Fault{"UnknownKindCode", [](auto& b) { b[kCell1Reference + 3] = 0x85; }, kCell1Reference, "unknown kind code 0x85"},
-        Fault{"NameOffsetInTheNameTable", [](auto& b) { SetI32(b, 24, 27); }, 24, "object 0's name offset 27 lies outside the name records (28 ... 35)"},
-        Fault{"NameOffsetRunningIntoTheDescriptor", [](auto& b) { SetI32(b, 24, 32); }, 24, "object 0's name offset 32 lies outside"},
-        Fault{"CubeRecordWithoutItsCode", [](auto& b) { b[kCubeRecord] = 0x80; }, kCubeRecord, "Cube record 0 begins with 0x80 instead of 0x81"},
-        Fault{"CubeNamingNoObject", [](auto& b) { SetI32(b, kCubeRecord + 4, 1); }, kCubeRecord + 4, "Cube record 0's ObjectIndex 1 names no object"},
-        Fault{"NegativeObjectIndex", [](auto& b) { SetI32(b, kCubeRecord + 4, -1); }, kCubeRecord + 4, "ObjectIndex -1 names no object"}),
+    testing::Values(Fault{"LoaderRefusal", [](auto& b) { b.resize(b.size() - 1); }, 260,
+                          "cell 4's record at offset 260 runs past the end"},
+                    Fault{"BytesAfterTheGrid", [](auto& b) { b.push_back(0); }, 276,
+                          "the cell grid ends at offset 276, but the file has 277 bytes"},
+                    Fault{"ReferenceOffTheRecordBoundary", [](auto& b) { b[kCell1Reference] = 4; }, kCell1Reference,
+                          "Cube record offset 4 is not on a record boundary", 2},
+                    Fault{"ReferencePastItsSection", [](auto& b) { b[kCell1Reference] = 32; }, kCell1Reference,
+                          "Cube record offset 32 lies outside the section of 1 records"},
+                    Fault{"ReferenceIntoAnEmptySection", [](auto& b) { b[kCell1Reference + 3] = 0x84; },
+                          kCell1Reference, "Cylinder record offset 0 lies outside the section of 0 records"},
+                    Fault{"UnknownKindCode", [](auto& b) { b[kCell1Reference + 3] = 0x85; }, kCell1Reference,
+                          "unknown kind code 0x85"},
+                    Fault{"NameOffsetInTheNameTable", [](auto& b) { SetI32(b, 24, 27); }, 24,
+                          "object 0's name offset 27 lies outside the name records (28 ... 35)"},
+                    Fault{"NameOffsetRunningIntoTheDescriptor", [](auto& b) { SetI32(b, 24, 32); }, 24,
+                          "object 0's name offset 32 lies outside"},
+                    Fault{"CubeRecordWithoutItsCode", [](auto& b) { b[kCubeRecord] = 0x80; }, kCubeRecord,
+                          "Cube record 0 begins with 0x80 instead of 0x81"},
+                    Fault{"CubeNamingNoObject", [](auto& b) { SetI32(b, kCubeRecord + 4, 1); }, kCubeRecord + 4,
+                          "Cube record 0's ObjectIndex 1 names no object"},
+                    Fault{"NegativeObjectIndex", [](auto& b) { SetI32(b, kCubeRecord + 4, -1); }, kCubeRecord + 4,
+                          "ObjectIndex -1 names no object"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
@@ -95,7 +102,7 @@ TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
 
 TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {
     auto bytes = test::BuildFile(OneReferencedCube());
-    SetI32(bytes, 24, 0);  // a name problem that must not be reported beside the refusal
+    SetI32(bytes, 24, 0); // a name problem that must not be reported beside the refusal
     bytes.resize(100);
     const FileCheckReport report = CheckCollisionFile(bytes);
     EXPECT_EQ(report.problemCount, 1);
@@ -107,7 +114,7 @@ TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {
 // code, must be counted, as plain division and comparison count them.
 TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.counts = {3, 2, 3, 1, 2, 0};  // by CollisionKind
+    fixture.counts = {3, 2, 3, 1, 2, 0}; // by CollisionKind
     fixture.names = {"abc", "def", "ghi"};
     std::int64_t expected = 0;
     std::vector<std::uint32_t> references;
@@ -125,7 +132,8 @@ TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
     for (std::uint32_t offset : {0xFFFFFFu, 0xFFFFF8u, 0xFFFFE0u, 0x800000u})
         for (unsigned code : {0x00u, 0x80u, 0x83u}) {
             references.push_back(layout::EncodeReference(offset, static_cast<std::uint8_t>(code)));
-            const auto size = static_cast<std::uint32_t>(layout::Info(*layout::KindFromCode(static_cast<std::uint8_t>(code))).recordSize);
+            const auto size = static_cast<std::uint32_t>(
+                layout::Info(*layout::KindFromCode(static_cast<std::uint8_t>(code))).recordSize);
             expected += (offset % size != 0) + 1;
         }
     fixture.cells = {references, {}, {}, {}};

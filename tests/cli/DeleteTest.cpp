@@ -70,7 +70,7 @@ TEST(KlztoolDelete, TheSecondEntryOfAListNamesItsOwnReference) {
 
 struct Refusal {
     const char* name;
-    std::vector<std::string> args;  // after the file
+    std::vector<std::string> args; // after the file
     std::string message;
     friend void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 };

@@ -22,10 +22,10 @@ test::FileSpec FourByFour() {
     fixture.clipMaxX = fixture.clipMaxZ = 40;
     fixture.counts = {2, 2, 2, 2, 2, 2};
     fixture.cells.resize(16);
-    fixture.cells[0] = {Ref(0, 0x00), Ref(0, 0x83), Ref(32, 0x00), Ref(0, 0x85)};  // cell 1
-    fixture.cells[1] = {Ref(32, 0x81)};                                            // cell 2
-    fixture.cells[12] = {Ref(184, 0x80), Ref(20, 0x84), Ref(184, 0x80)};           // cell 13
-    fixture.cells[15] = {Ref(24, 0x82)};                                           // cell 16
+    fixture.cells[0] = {Ref(0, 0x00), Ref(0, 0x83), Ref(32, 0x00), Ref(0, 0x85)}; // cell 1
+    fixture.cells[1] = {Ref(32, 0x81)};                                           // cell 2
+    fixture.cells[12] = {Ref(184, 0x80), Ref(20, 0x84), Ref(184, 0x80)};          // cell 13
+    fixture.cells[15] = {Ref(24, 0x82)};                                          // cell 16
     return fixture;
 }
 
@@ -43,7 +43,7 @@ struct PointCase {
     const char* name;
     std::string x, z;
     std::optional<int> cell;
-    std::vector<std::pair<CollisionKind, std::uint32_t>> entries;  // per kind, in order
+    std::vector<std::pair<CollisionKind, std::uint32_t>> entries; // per kind, in order
     int skipped;
     friend void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -62,9 +62,12 @@ TEST_P(KlztoolFind, JsonListsTheCellsReferencesByKind) {
         for (const auto& [kind, offset] : GetParam().entries) {
             if (kind != k.kind) continue;
             const std::int64_t at = f.SectionStart(kind) + offset;
-            entries.push_back({{"entry", entries.size() + 1}, {"record_offset", offset},
-                               {"file_offset", at}, {"record", Hex(bytes, at, k.recordSize)},
-                               {"in_section", true}, {"on_record_boundary", true}});
+            entries.push_back({{"entry", entries.size() + 1},
+                               {"record_offset", offset},
+                               {"file_offset", at},
+                               {"record", Hex(bytes, at, k.recordSize)},
+                               {"in_section", true},
+                               {"on_record_boundary", true}});
         }
         lists[std::string(k.name)] = entries;
     }
@@ -76,18 +79,30 @@ TEST_P(KlztoolFind, JsonListsTheCellsReferencesByKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolFind,
-    testing::Values(
-        PointCase{"Origin", "0", "0", 1,
-                  {{CollisionKind::Mesh4ds, 0}, {CollisionKind::Plane, 0}, {CollisionKind::Mesh4ds, 32}}, 1},
-        PointCase{"OnTheFirstColumnBound", "10", "0", 2, {{CollisionKind::Cube, 32}}, 0},
-        PointCase{"NegativeXLeftOfTheGrid", "-5", "35", 13,
-                  {{CollisionKind::RotationalCube, 184}, {CollisionKind::Cylinder, 20},
-                   {CollisionKind::RotationalCube, 184}}, 0},
-        PointCase{"LastCell", "39.9", "39.9", 16, {{CollisionKind::Sphere, 24}}, 0},
-        PointCase{"NegativeExponentForm", "-1e1", "-.5e1", 1,
-                  {{CollisionKind::Mesh4ds, 0}, {CollisionKind::Plane, 0}, {CollisionKind::Mesh4ds, 32}}, 1},
-        PointCase{"BeyondTheFarXEdge", "40", "0", std::nullopt, {}, 0},
-        PointCase{"BeyondTheFarZEdge", "0", "40", std::nullopt, {}, 0}),
+    testing::Values(PointCase{"Origin",
+                              "0",
+                              "0",
+                              1,
+                              {{CollisionKind::Mesh4ds, 0}, {CollisionKind::Plane, 0}, {CollisionKind::Mesh4ds, 32}},
+                              1},
+                    PointCase{"OnTheFirstColumnBound", "10", "0", 2, {{CollisionKind::Cube, 32}}, 0},
+                    PointCase{"NegativeXLeftOfTheGrid",
+                              "-5",
+                              "35",
+                              13,
+                              {{CollisionKind::RotationalCube, 184},
+                               {CollisionKind::Cylinder, 20},
+                               {CollisionKind::RotationalCube, 184}},
+                              0},
+                    PointCase{"LastCell", "39.9", "39.9", 16, {{CollisionKind::Sphere, 24}}, 0},
+                    PointCase{"NegativeExponentForm",
+                              "-1e1",
+                              "-.5e1",
+                              1,
+                              {{CollisionKind::Mesh4ds, 0}, {CollisionKind::Plane, 0}, {CollisionKind::Mesh4ds, 32}},
+                              1},
+                    PointCase{"BeyondTheFarXEdge", "40", "0", std::nullopt, {}, 0},
+                    PointCase{"BeyondTheFarZEdge", "0", "40", std::nullopt, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolFindText, SaysWhichCellAndListsTheEntries) {

@@ -28,18 +28,17 @@ TEST(KlztoolInfo, JsonOfTheWorkedExampleHasExactlyTheKeysInOrderWithTheirValues)
 
 TEST(KlztoolInfo, FloatsAreTheShortestTextOfTheFloatAndNonFiniteValuesAreStrings) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.sizeLimit = 0.1f;                                          // a double would print 0.10000000149011612
+    fixture.sizeLimit = 0.1f; // a double would print 0.10000000149011612
     fixture.clipMinX = -1.0f / 3.0f;
-    fixture.clipMaxX = std::numeric_limits<float>::infinity();         // what 1E39 becomes
+    fixture.clipMaxX = std::numeric_limits<float>::infinity(); // what 1E39 becomes
     fixture.clipMaxZ = -std::numeric_limits<float>::infinity();
     fixture.stepZ = std::numeric_limits<float>::quiet_NaN();
-    fixture.clipMinZ = 1e8f;                                           // nlohmann would print 100000000.0
+    fixture.clipMinZ = 1e8f; // nlohmann would print 100000000.0
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const test::ToolResult r = test::RunTool({"info", path, "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"\"size_limit\":0.1,", "\"clip_area_min_x\":-0.33333334,",
-                             "\"clip_area_max_x\":\"inf\",", "\"clip_area_max_z\":\"-inf\",",
-                             "\"cell_step_z\":\"nan\",", "\"clip_area_min_z\":1e+08,"})
+    for (const char* line : {"\"size_limit\":0.1,", "\"clip_area_min_x\":-0.33333334,", "\"clip_area_max_x\":\"inf\",",
+                             "\"clip_area_max_z\":\"-inf\",", "\"cell_step_z\":\"nan\",", "\"clip_area_min_z\":1e+08,"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_NO_THROW(test::JsonOf(r));
 }
@@ -50,7 +49,8 @@ TEST(KlztoolInfo, FloatTextRoundTripsEveryFloatItPrints) {
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), v) << text;
     }
     EXPECT_EQ(cli::FloatText(0.1f), "0.1");
-    EXPECT_EQ(cli::DumpJson(cli::Json{{"a", cli::JsonFloat(2.5f)}, {"b", cli::JsonFloat(-std::numeric_limits<float>::infinity())}}),
+    EXPECT_EQ(cli::DumpJson(cli::Json{{"a", cli::JsonFloat(2.5f)},
+                                      {"b", cli::JsonFloat(-std::numeric_limits<float>::infinity())}}),
               "{\"a\":2.5,\"b\":\"-inf\"}\n");
 }
 
@@ -58,16 +58,16 @@ TEST(KlztoolInfo, TextShowsTheSameFactsAlignedForAPerson) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
     const test::ToolResult r = test::RunTool({"info", path});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"\nfile_size:        268\n", "\ndata_offset:      36\n", "\ncounts:\n",
-                             "\n  Cube:           1\n", "\n  RotationalCube: 200\n",
-                             "\ngrid_start:       204\n", "\ncell_step_x:      10\n"})
+    for (const char* line :
+         {"\nfile_size:        268\n", "\ndata_offset:      36\n", "\ncounts:\n", "\n  Cube:           1\n",
+          "\n  RotationalCube: 200\n", "\ngrid_start:       204\n", "\ncell_step_x:      10\n"})
         EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << " in\n" << r.out;
 }
 
 struct InfoCodePageCase {
     const char* name;
     std::vector<std::string> extra;
-    std::string line;  // in the text output
+    std::string line; // in the text output
     friend void PrintTo(const InfoCodePageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -76,7 +76,7 @@ class KlztoolInfoCodePage : public testing::TestWithParam<InfoCodePageCase> {};
 // Under the C locale, whose own page is windows-1252.
 TEST_P(KlztoolInfoCodePage, SaysWhichPageAndWhereItCameFrom) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+    fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"}; // "стена_3" in windows-1251
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     std::vector<std::string> args{"info", path};
     args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
@@ -87,10 +87,10 @@ TEST_P(KlztoolInfoCodePage, SaysWhichPageAndWhereItCameFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolInfoCodePage,
-    testing::Values(InfoCodePageCase{"AutomaticByDefault", {}, "windows-1251 (automatic: Cyrillic names)"},
-                    InfoCodePageCase{"AutomaticAskedFor", {"--codepage", "auto"},
-                                     "windows-1251 (automatic: Cyrillic names)"},
-                    InfoCodePageCase{"AskedForByName", {"--codepage", "windows-1250"}, "windows-1250 (as asked)"}),
+    testing::Values(
+        InfoCodePageCase{"AutomaticByDefault", {}, "windows-1251 (automatic: Cyrillic names)"},
+        InfoCodePageCase{"AutomaticAskedFor", {"--codepage", "auto"}, "windows-1251 (automatic: Cyrillic names)"},
+        InfoCodePageCase{"AskedForByName", {"--codepage", "windows-1250"}, "windows-1250 (as asked)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolInfo, ATruncatedFileIsRefusedNamingTheFileAndTheOffset) {
@@ -102,7 +102,8 @@ TEST(KlztoolInfo, ATruncatedFileIsRefusedNamingTheFileAndTheOffset) {
     const std::string message = path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)";
     EXPECT_EQ(nlohmann::ordered_json::parse(r.out),
               (nlohmann::ordered_json{{"format", 1}, {"file", path}, {"error", message}}));
-    EXPECT_EQ(r.err, "klztool: " + path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)\n");
+    EXPECT_EQ(r.err,
+              "klztool: " + path + ": cell 4's record at offset 252 runs past the end of the file (267 bytes)\n");
 }
 
 TEST(KlztoolInfo, AMissingFileIsRefusedWithExit1) {

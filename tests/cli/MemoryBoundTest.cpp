@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ManyEntriesForOneName() {
     std::vector<std::uint8_t> bytes(small.begin(), small.begin() + 24);
     bytes.resize(static_cast<std::size_t>(E));
     for (std::int32_t i = 0; i < N; ++i) PutI32(bytes.data() + 24 + 4 * i, E);
-    bytes.insert(bytes.end(), small.begin() + 28, small.end());  // the name record, then the descriptor on
+    bytes.insert(bytes.end(), small.begin() + 28, small.end()); // the name record, then the descriptor on
     PutI32(bytes.data() + 8, E + 8);
     PutI32(bytes.data() + 12, N);
     return bytes;
@@ -34,7 +34,10 @@ TEST(KlztoolMemory, ManyNameEntriesForOneNameCostNoCopyEach) {
     const std::string path = test::WriteTempFile(bytes);
     const long limitKilobytes = static_cast<long>(2 * bytes.size() / 1024) + 64 * 1024;
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"info", path}, {"names", path}, {"find", path, "5", "5"}, {"check", path},
+         {std::vector<std::string>{"info", path},
+          {"names", path},
+          {"find", path, "5", "5"},
+          {"check", path},
           {"add-cube", path, "--center", "5,1,5", "--size", "1,1,1", "--name", "abc", "--material", "0"}}) {
         const test::ToolResult r = test::RunTool(args);
         EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;

@@ -5,11 +5,11 @@
 
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
+#include "tests/cli/ToolRunner.h"
+#include "tests/support/FileBuilder.h"
 #include "text/CodePage.h"
 #include "text/CodePageChoice.h"
 #include "text/CodePageTable.h"
-#include "tests/cli/ToolRunner.h"
-#include "tests/support/FileBuilder.h"
 
 namespace velkar {
 namespace {
@@ -32,7 +32,7 @@ struct CodePageCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> env;
     std::vector<std::string> extra;
-    std::string cyrillicLine;  // how the bytes E4 EE EC show
+    std::string cyrillicLine; // how the bytes E4 EE EC show
     friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -54,8 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CodePageCase{"RussianLocale", {{"LC_ALL", "ru_RU.UTF-8"}}, {}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
                     CodePageCase{"PlainLocaleReadsCyrillicNamesAsCyrillic", {}, {}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
                     CodePageCase{"AutoAskedForByName", {}, {"--codepage", "auto"}, "\xD0\xB4\xD0\xBE\xD0\xBC"},
-                    CodePageCase{"OptionOverridesTheLocale", {{"LC_ALL", "ru_RU.UTF-8"}},
-                                 {"--codepage", "windows-1252"}, "\xC3\xA4\xC3\xAE\xC3\xAC"}),
+                    CodePageCase{"OptionOverridesTheLocale",
+                                 {{"LC_ALL", "ru_RU.UTF-8"}},
+                                 {"--codepage", "windows-1252"},
+                                 "\xC3\xA4\xC3\xAE\xC3\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // names shows each byte by table: it must be what decoding the name and then
@@ -69,7 +71,8 @@ TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {
                 char out[8] = {};
                 const cli::ShownBytes shown(CodePageTable::For(page), escape);
                 const char* end = shown.Put(out, raw);
-                EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), escape ? cli::EscapeControls(decoded) : decoded)
+                EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
+                          escape ? cli::EscapeControls(decoded) : decoded)
                     << page << " byte " << b;
             }
 }
@@ -133,7 +136,8 @@ TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
     const test::ToolResult r = test::RunTool({"names", path, "--codepage", "windows-1251"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GT(r.out.size(), std::size_t{3} << 20);
-    EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not " << expected.size();
+    EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not "
+                                   << expected.size();
 }
 
 TEST(KlztoolNames, AnUnknownCodePageIsAUsageError) {

@@ -3,11 +3,11 @@
 #include <map>
 #include <set>
 
-#include "model/FileCheck.h"
-#include "sample/SampleFile.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
+#include "model/FileCheck.h"
+#include "sample/SampleFile.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
 
@@ -60,8 +60,11 @@ TEST(KlztoolSample, RefusesToOverwriteAnExistingFileWithoutForce) {
 
 TEST(KlztoolSample, ShapesThatAreNotNumbersAreRefused) {
     const std::string path = FreshPath();
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--cells", "16"}, {"--cells", "0,4"},
-                                         {"--cells", "a,b"}, {"--objects", "-1"}, {"--seed", "x"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--cells", "16"},
+                                         {"--cells", "0,4"},
+                                         {"--cells", "a,b"},
+                                         {"--objects", "-1"},
+                                         {"--seed", "x"}}) {
         std::vector<std::string> args{"sample", path};
         args.insert(args.end(), bad.begin(), bad.end());
         const test::ToolResult r = test::RunTool(args);
@@ -100,7 +103,7 @@ TEST_P(SampleShapes, AreWellFormedLevels) {
     }
 
     const ByteReader reader(bytes);
-    std::map<std::uint32_t, std::vector<std::int32_t>> cubeCells;  // record offset -> cells, in cell order
+    std::map<std::uint32_t, std::vector<std::int32_t>> cubeCells; // record offset -> cells, in cell order
     std::set<std::int32_t> counts;
     for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
         counts.insert(f.CellReferenceCounts[k]);

@@ -13,11 +13,11 @@ namespace velkar {
 namespace {
 
 // Placeholders in a case's arguments, replaced by real files.
-const std::string kGood = "@GOOD@";        // the worked example
-const std::string kDamaged = "@DAMAGED@";  // the worked example cut short by one byte
-const std::string kProblems = "@PROBLEMS@";  // loads, but a reference names no cube record
-const std::string kNewline = "@NEWLINE@";  // a name that holds a line feed
-const std::string kFifo = "@FIFO@";        // a FIFO beside the files
+const std::string kGood = "@GOOD@";         // the worked example
+const std::string kDamaged = "@DAMAGED@";   // the worked example cut short by one byte
+const std::string kProblems = "@PROBLEMS@"; // loads, but a reference names no cube record
+const std::string kNewline = "@NEWLINE@";   // a name that holds a line feed
+const std::string kFifo = "@FIFO@";         // a FIFO beside the files
 
 std::vector<std::uint8_t> WorkedExample() { return test::BuildFile(test::WorkedExample()); }
 
@@ -55,11 +55,11 @@ struct ScriptCase {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
-    std::vector<std::string> out;  // each must appear in stdout
-    std::vector<std::string> err;  // each must appear in stderr; none when empty and exit 0
-    std::string input = {};        // piped to standard input
-    bool toFull = false;           // stdout is /dev/full
-    std::vector<std::string> notErr{};  // must not appear in stderr
+    std::vector<std::string> out;      // each must appear in stdout
+    std::vector<std::string> err;      // each must appear in stderr; none when empty and exit 0
+    std::string input = {};            // piped to standard input
+    bool toFull = false;               // stdout is /dev/full
+    std::vector<std::string> notErr{}; // must not appear in stderr
     friend void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -74,8 +74,8 @@ TEST_P(KlztoolScripting, ExitCodeAndOutput) {
         input.assign(bytes.begin(), bytes.end());
     }
     const auto good = test::ReadFile(files.paths.at(kGood));
-    const test::ToolResult r =
-        test::RunTool(files.Resolve(c.args), {}, {input, c.toFull ? std::string("/dev/full") : std::string()});
+    const test::ToolResult r = test::RunTool(files.Resolve(c.args), {},
+                                             {input, c.toFull ? std::string("/dev/full") : std::string()});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     auto resolved = [&](std::string text) {
         for (const auto& [mark, path] : files.paths)
@@ -107,47 +107,85 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolScripting,
     testing::Values(
         ScriptCase{"Version", {"--version"}, 0, {"klztool 1.1.0\n"}, {}},
-        ScriptCase{"HelpGivesExitCodesAndAnExample", {"delete", "--help"}, 0,
-                   {"KIND", "case-sensitive", "ENTRY", "from 1", "ground plane", "Example:", "3  check found problems"}, {}},
+        ScriptCase{"HelpGivesExitCodesAndAnExample",
+                   {"delete", "--help"},
+                   0,
+                   {"KIND", "case-sensitive", "ENTRY", "from 1", "ground plane", "Example:", "3  check found problems"},
+                   {}},
         ScriptCase{"EvenNamesInTheHelp", {"add-cube", "--help"}, 0, {"\"1\" appended"}, {}},
         ScriptCase{"UnknownOptionIsNamed", {"info", "--jsno", kGood}, 2, {}, {"unknown option \"--jsno\""}},
         ScriptCase{"UnknownTopLevelOption", {"-x"}, 2, {}, {"unknown option \"-x\""}},
         ScriptCase{"NegativeNumbersAreValues", {"find", kGood, "-5", "-1e3"}, 0, {"cell 1\n"}, {}},
         ScriptCase{"PointWithoutALeadingZero", {"find", kGood, "-.5", "5"}, 0, {"cell 1\n"}, {}},
-        ScriptCase{"OutputThatCannotBeWritten", {"names", kGood}, 1, {}, {"klztool: cannot write to standard output"},
-                   "", true},
+        ScriptCase{"OutputThatCannotBeWritten",
+                   {"names", kGood},
+                   1,
+                   {},
+                   {"klztool: cannot write to standard output"},
+                   "",
+                   true},
         ScriptCase{"JsonThatCannotBeWritten", {"info", kGood, "--json"}, 1, {}, {"cannot write"}, "", true},
         ScriptCase{"NameWithANewlineStaysOneLine", {"names", kNewline}, 0, {"a\\nb\n"}, {}},
         ScriptCase{"NamesSeparatedByNul", {"names", "-0", kNewline}, 0, {std::string("a\nb\0", 4)}, {}},
-        ScriptCase{"SeveralFilesOneDamaged", {"info", kGood, kDamaged, kGood}, 1,
+        ScriptCase{"SeveralFilesOneDamaged",
+                   {"info", kGood, kDamaged, kGood},
+                   1,
                    {"==> @GOOD@ <==\nfile_size:", "\n\n==> @DAMAGED@ <==\n\n==> @GOOD@ <==\n"},
                    {"klztool: " + std::string(kDamaged)}},
         ScriptCase{"CheckProblemsExit3", {"check", kGood, kProblems}, 3, {"@PROBLEMS@: 1 problem(s) found"}, {}},
         ScriptCase{"CheckOfADamagedFileFindsProblems", {"check", kDamaged}, 3, {"@DAMAGED@: 1 problem(s) found"}, {}},
-        ScriptCase{"CheckRefusalOutranksProblems", {"check", kProblems, "/nonexistent/tree.klz"}, 1,
-                   {"@PROBLEMS@: 1 problem(s) found"}, {"klztool: cannot open /nonexistent/tree.klz"}},
+        ScriptCase{"CheckRefusalOutranksProblems",
+                   {"check", kProblems, "/nonexistent/tree.klz"},
+                   1,
+                   {"@PROBLEMS@: 1 problem(s) found"},
+                   {"klztool: cannot open /nonexistent/tree.klz"}},
         ScriptCase{"InfoFromAPipe", {"info", "-"}, 0, {"file_size:        268\n"}, {}, kGood},
         ScriptCase{"FindFromAPipe", {"find", "-", "5", "5"}, 0, {"cell 1\n"}, {}, kGood},
         ScriptCase{"CheckFromAPipe", {"check", "-"}, 0, {"standard input: no problems found"}, {}, kGood},
-        ScriptCase{"WritingToStandardInputIsAUsageError", {"set-size-limit", "-", "1"}, 2, {}, {"can only be read"},
+        ScriptCase{"WritingToStandardInputIsAUsageError",
+                   {"set-size-limit", "-", "1"},
+                   2,
+                   {},
+                   {"can only be read"},
                    kGood},
-        ScriptCase{"FindMarksARecordOutsideItsSection", {"find", kProblems, "5", "5"}, 0,
-                   {"1: record offset 32, file offset 200 (outside its section)\n"}, {}},
-        ScriptCase{"DeleteRefusesARecordOutsideItsSection", {"delete", kProblems, "5", "5", "Cube", "1"}, 1, {},
+        ScriptCase{"FindMarksARecordOutsideItsSection",
+                   {"find", kProblems, "5", "5"},
+                   0,
+                   {"1: record offset 32, file offset 200 (outside its section)\n"},
+                   {}},
+        ScriptCase{"DeleteRefusesARecordOutsideItsSection",
+                   {"delete", kProblems, "5", "5", "Cube", "1"},
+                   1,
+                   {},
                    {"does not lie wholly inside the Cube section"}},
         ScriptCase{"SizeLimitSaysWhatItRead", {"set-size-limit", kProblems, "abc"}, 0, {"(read 0 from \"abc\")"}, {}},
         ScriptCase{"EchoedLineFeedIsEscaped", {"set-size-limit", kGood, "1\n E400"}, 1, {}, {"\"1\\n E400\""}},
         ScriptCase{"EchoedPointIsEscaped", {"find", kGood, "1\nx", "0"}, 1, {}, {"X: \"1\\nx\" is not a number"}},
         ScriptCase{"KindIsCaseSensitive", {"delete", kGood, "5", "5", "cube", "1"}, 1, {}, {"\"cube\" is not a kind"}},
         ScriptCase{"Materials", {"materials"}, 0, {" 4  \"Concrete \"\n", "45  \"Country road?\"\n"}, {}},
-        ScriptCase{"SampleForceRefusesAFifo", {"sample", kFifo, "--force"}, 1, {}, {"is not a regular file"}, "",
-                   false, {"--force"}},
-        ScriptCase{"RestoreRefusesARecordThatIsNotBlank", {"restore", kGood, "Cube", "0", std::string(64, '0')}, 1, {},
+        ScriptCase{"SampleForceRefusesAFifo",
+                   {"sample", kFifo, "--force"},
+                   1,
+                   {},
+                   {"is not a regular file"},
+                   "",
+                   false,
+                   {"--force"}},
+        ScriptCase{"RestoreRefusesARecordThatIsNotBlank",
+                   {"restore", kGood, "Cube", "0", std::string(64, '0')},
+                   1,
+                   {},
                    {"cannot restore Cube record 0: "}},
-        ScriptCase{"RestoreRefusesTheWrongLength", {"restore", kGood, "Cube", "0", "00"}, 1, {},
+        ScriptCase{"RestoreRefusesTheWrongLength",
+                   {"restore", kGood, "Cube", "0", "00"},
+                   1,
+                   {},
                    {"a Cube record is 32"}},
-        ScriptCase{"RestoreRefusesAnIndexPastTheSection", {"restore", kGood, "Cube", "1", std::string(64, '0')}, 1,
-                   {}, {"holds 1 records"}}),
+        ScriptCase{"RestoreRefusesAnIndexPastTheSection",
+                   {"restore", kGood, "Cube", "1", std::string(64, '0')},
+                   1,
+                   {},
+                   {"holds 1 records"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // delete prints the command that undoes it; running it gives the old bytes back.

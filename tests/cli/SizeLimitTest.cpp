@@ -6,7 +6,7 @@
 namespace velkar {
 namespace {
 
-constexpr std::size_t kSizeLimitAt = 36 + 32;  // DataOffset + 32 in the worked example
+constexpr std::size_t kSizeLimitAt = 36 + 32; // DataOffset + 32 in the worked example
 
 struct LimitCase {
     const char* name;

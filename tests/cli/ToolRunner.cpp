@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace velkar::test {
 namespace {
@@ -21,8 +21,8 @@ std::string Slurp(const std::string& path) {
 
 } // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env, const ToolStreams& streams) {
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+                   const ToolStreams& streams) {
     char folder[] = "/tmp/klztool-run-XXXXXX";
     if (!mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
     const std::string outPath = streams.outPath.empty() ? std::string(folder) + "/out" : streams.outPath;
@@ -52,8 +52,8 @@ ToolResult RunTool(const std::vector<std::string>& args,
     int input[2] = {-1, -1};
     if (!streams.input.empty()) {
         // A pipe holds 64 KiB, so the whole input fits before the child runs.
-        if (pipe(input) != 0 || write(input[1], streams.input.data(), streams.input.size()) !=
-                                    static_cast<ssize_t>(streams.input.size()))
+        if (pipe(input) != 0 ||
+            write(input[1], streams.input.data(), streams.input.size()) != static_cast<ssize_t>(streams.input.size()))
             throw std::runtime_error("cannot fill the input pipe");
         close(input[1]);
     }
@@ -74,8 +74,7 @@ ToolResult RunTool(const std::vector<std::string>& args,
     if (input[0] >= 0) close(input[0]);
     int status = 0;
     struct rusage usage {};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0) {}
     ToolResult result;
     result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

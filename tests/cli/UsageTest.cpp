@@ -7,7 +7,7 @@
 namespace velkar {
 namespace {
 
-const std::string kFile = "@FILE@";  // replaced by a real file in each case
+const std::string kFile = "@FILE@"; // replaced by a real file in each case
 
 struct UsageCase {
     const char* name;
@@ -33,18 +33,19 @@ TEST_P(KlztoolUsageError, ExitsWith2AndAShortUsageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolUsageError,
-    testing::Values(UsageCase{"NoCommand", {}},
-                    UsageCase{"UnknownCommand", {"frobnicate", kFile}},
-                    UsageCase{"NoFile", {"info"}},
-                    UsageCase{"MissingZ", {"find", kFile, "1"}},
+    testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"frobnicate", kFile}},
+                    UsageCase{"NoFile", {"info"}}, UsageCase{"MissingZ", {"find", kFile, "1"}},
                     UsageCase{"ExtraArgument", {"set-size-limit", kFile, "1", "2"}},
                     UsageCase{"UnknownOption", {"info", kFile, "--jsn"}},
                     UsageCase{"OptionOfAnotherCommand", {"names", kFile, "--force"}},
-                    UsageCase{"OptionWithoutItsValue", {"add-cube", kFile, "--size", "4,2,4", "--name", "ab", "--material", "3", "--center"}},
+                    UsageCase{"OptionWithoutItsValue",
+                              {"add-cube", kFile, "--size", "4,2,4", "--name", "ab", "--material", "3", "--center"}},
                     UsageCase{"DeleteWithoutEntry", {"delete", kFile, "5", "5", "Cube"}},
-                    UsageCase{"AddCubeWithoutName", {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--material", "3"}},
-                    UsageCase{"UnknownCodePage", {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--name", "ab",
-                                                  "--material", "3", "--codepage", "windows-9999"}}),
+                    UsageCase{"AddCubeWithoutName",
+                              {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--material", "3"}},
+                    UsageCase{"UnknownCodePage",
+                              {"add-cube", kFile, "--center", "5,1,5", "--size", "4,2,4", "--name", "ab", "--material",
+                               "3", "--codepage", "windows-9999"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KlztoolUsage, HelpIsNoError) {
@@ -55,8 +56,8 @@ TEST(KlztoolUsage, HelpIsNoError) {
 
 TEST(KlztoolUsage, ANameThatLooksLikeAnOptionIsTheName) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
-    const test::ToolResult r =
-        test::RunTool({"add-cube", path, "--name", "--json", "--center", "-5,1,-5", "--size", "2,2,2", "--material", "0"});
+    const test::ToolResult r = test::RunTool(
+        {"add-cube", path, "--name", "--json", "--center", "-5,1,-5", "--size", "2,2,2", "--material", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::RunTool({"names", path}).out, "abc\n--json1\n");
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "insert/CellRecordSizeTable.h"
-#include "tests/support/CellReferenceInsertion.h"
 #include "model/ByteReader.h"
 #include "model/FormatError.h"
+#include "tests/support/CellReferenceInsertion.h"
 
 namespace velkar {
 namespace {
@@ -13,7 +13,8 @@ TEST(CellRecordSizeTable, GrowsByFiveBytesPerReferenceRoundedUpToWords) {
     EXPECT_EQ((std::vector<std::int32_t>(t.begin(), t.begin() + 7)),
               (std::vector<std::int32_t>{16, 24, 28, 32, 36, 44, 48}));
     EXPECT_EQ(t[5000], 25016);
-    for (std::size_t n = 0; n < t.size(); ++n) ASSERT_EQ(t[n], layout::CellRecordSize(static_cast<std::int32_t>(n))) << n;
+    for (std::size_t n = 0; n < t.size(); ++n)
+        ASSERT_EQ(t[n], layout::CellRecordSize(static_cast<std::int32_t>(n))) << n;
 }
 
 // A record of `n` references between a 4-byte lead-in and a 4-byte trailer:
@@ -48,9 +49,9 @@ TEST_P(CellGrowth, NewReferenceGoesFirstAndFillerOnlyWhenTheRecordGrowsByEight) 
     std::uint8_t b[4];
     PutI32(b, g.count + 1);
     expected.insert(expected.end(), b, b + 4);
-    expected.insert(expected.end(), before.begin() + 8, before.begin() + 20);     // the 12 bytes
-    expected.insert(expected.end(), {0x20, 0x00, 0x00, 0x81});                   // the new reference
-    expected.insert(expected.end(), before.begin() + 20, before.end() - 4);       // old refs, bytes, filler
+    expected.insert(expected.end(), before.begin() + 8, before.begin() + 20); // the 12 bytes
+    expected.insert(expected.end(), {0x20, 0x00, 0x00, 0x81});                // the new reference
+    expected.insert(expected.end(), before.begin() + 20, before.end() - 4);   // old refs, bytes, filler
     if (g.newSize - g.oldSize == 8) expected.insert(expected.end(), 4, 0x6C);
     expected.insert(expected.end(), {9, 8, 7, 6});
     EXPECT_EQ(after, expected);
@@ -58,8 +59,8 @@ TEST_P(CellGrowth, NewReferenceGoesFirstAndFillerOnlyWhenTheRecordGrowsByEight) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, CellGrowth,
-                         ::testing::Values(Growth{0, 16, 24}, Growth{1, 24, 28}, Growth{3, 32, 36},
-                                           Growth{4, 36, 44}, Growth{8, 56, 64}));
+                         ::testing::Values(Growth{0, 16, 24}, Growth{1, 24, 28}, Growth{3, 32, 36}, Growth{4, 36, 44},
+                                           Growth{8, 56, 64}));
 
 TEST(AddCellReference, RefusesARecordItCannotGrowWithoutTouchingTheBytes) {
     struct Case {
@@ -68,7 +69,7 @@ TEST(AddCellReference, RefusesARecordItCannotGrowWithoutTouchingTheBytes) {
         std::int32_t offset;
     };
     auto full = RecordBetween(0);
-    PutI32(full.data() + 4, 5000);  // the size table ends at 5000 references
+    PutI32(full.data() + 4, 5000); // the size table ends at 5000 references
     auto cutShort = RecordBetween(2);
     cutShort.resize(cutShort.size() - 8);
     auto negative = RecordBetween(0);

@@ -7,8 +7,8 @@
 #include "insert/CubeInsertion.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
-#include "storage/FileStamp.h"
 #include "model/FormatError.h"
+#include "storage/FileStamp.h"
 #include "tests/insert/LiteralInsertion.h"
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/FileBuilder.h"
@@ -41,7 +41,9 @@ TEST(BuildFileWithCube, WorkedExampleByteForByte) {
     ASSERT_EQ(old.size(), 268u);
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
     const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, WorkedCube(),
-                                        [&](std::int32_t m, std::int32_t M) { progress.push_back({m, M}); });
+                                        [&](std::int32_t m, std::int32_t M) {
+                                            progress.push_back({m, M});
+                                        });
 
     Bytes expected;
     Append(expected, old, 0, 28);
@@ -49,19 +51,19 @@ TEST(BuildFileWithCube, WorkedExampleByteForByte) {
     PutI32(expected.data() + 12, 2);
     PutI32(expected.data() + 24, 32);
     AppendI32(expected, 40);
-    Append(expected, old, 28, 36);  // the name record "abc", moved to 32
+    Append(expected, old, 28, 36); // the name record "abc", moved to 32
     AppendI32(expected, 2);
     expected.insert(expected.end(), {'a', 'b', '1', 0});
-    Append(expected, old, 36, 200);  // descriptor, boundary values and the old cube, at 48
+    Append(expected, old, 36, 200); // descriptor, boundary values and the old cube, at 48
     PutI32(expected.data() + 112, 2);
     expected.insert(expected.end(), {0x81, 0, 0, 3});
     AppendI32(expected, 1);
     for (float v : {3.0f, 0.0f, 3.0f, 7.0f, 2.0f, 7.0f}) AppendI32(expected, std::bit_cast<std::int32_t>(v));
-    Append(expected, old, 200, 204);  // the 4 bytes before the grid
-    AppendI32(expected, 1);           // cell 1 at 248
+    Append(expected, old, 200, 204); // the 4 bytes before the grid
+    AppendI32(expected, 1);          // cell 1 at 248
     Append(expected, old, 208, 220);
     expected.insert(expected.end(), {0x20, 0, 0, 0x81, 0x6C, 0x6C, 0x6C, 0x6C});
-    Append(expected, old, 220, 268);  // cells 2, 3, 4
+    Append(expected, old, 220, 268); // cells 2, 3, 4
 
     ASSERT_EQ(now.size(), 320u);
     EXPECT_EQ(now, expected);
@@ -83,8 +85,8 @@ TEST(BuildFileWithCube, MatchesTheLiteralPassesOnGeneratedFiles) {
         const CollisionFile loaded = ParseCollisionFile(old);
         const CubeInput in = test::RandomCube(random, fixture);
         ASSERT_EQ(BuildFileWithCube(loaded, old, in), test::InsertCubeLiterally(loaded, old, in))
-            << "seed " << seed << ": box " << in.x << " " << in.z << " extents " << in.l << " " << in.b
-            << " on a " << fixture.cellsX << " x " << fixture.cellsZ << " grid";
+            << "seed " << seed << ": box " << in.x << " " << in.z << " extents " << in.l << " " << in.b << " on a "
+            << fixture.cellsX << " x " << fixture.cellsZ << " grid";
     }
 }
 
@@ -94,7 +96,8 @@ Bytes Named(const CollisionFile& f, const Bytes& bytes, std::uint32_t word) {
     const auto kind = layout::KindFromCode(ref.kindCode);
     if (!kind) return {};
     const auto at = static_cast<std::size_t>(f.SectionStart(*kind)) + ref.recordOffset;
-    return Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + layout::Info(*kind).recordSize);
+    return Bytes(bytes.begin() + static_cast<long>(at),
+                 bytes.begin() + static_cast<long>(at) + layout::Info(*kind).recordSize);
 }
 
 TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
@@ -111,10 +114,13 @@ TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
             const std::int32_t added = after.CellReferenceCounts[k] - n;
             ASSERT_TRUE(added == 0 || added == 1) << "seed " << seed << " cell " << k;
             for (std::int32_t a = 0; a < n; ++a) {
-                const auto wordBefore = static_cast<std::uint32_t>(test::I32At(old, before.CellOffsets[k] + 16 + 4 * a));
-                const auto wordAfter = static_cast<std::uint32_t>(test::I32At(now, after.CellOffsets[k] + 16 + 4 * (a + added)));
+                const auto wordBefore =
+                    static_cast<std::uint32_t>(test::I32At(old, before.CellOffsets[k] + 16 + 4 * a));
+                const auto wordAfter =
+                    static_cast<std::uint32_t>(test::I32At(now, after.CellOffsets[k] + 16 + 4 * (a + added)));
                 ASSERT_EQ(wordAfter, wordBefore) << "seed " << seed << " cell " << k;
-                ASSERT_EQ(Named(after, now, wordAfter), Named(before, old, wordBefore)) << "seed " << seed << " cell " << k;
+                ASSERT_EQ(Named(after, now, wordAfter), Named(before, old, wordBefore))
+                    << "seed " << seed << " cell " << k;
             }
         }
     }
@@ -123,14 +129,14 @@ TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
 TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.names = {"abc", "de", "fgh"};
-    fixture.counts[layout::Index(CollisionKind::Cube)] = 4;  // C = 4
+    fixture.counts[layout::Index(CollisionKind::Cube)] = 4; // C = 4
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     const CollisionFile first = LoadCollisionFile(path);
 
     const InsertOutcome one = InsertCube(first, WorkedCube());
     CubeInput second = WorkedCube();
     second.name = "xyz";
-    second.x = 15;  // cell 2
+    second.x = 15; // cell 2
     const InsertOutcome two = InsertCube(one.file, second);
     EXPECT_EQ(one.footprintCells, 1);
     EXPECT_EQ(two.footprintCells, 1);
@@ -142,8 +148,8 @@ TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
     EXPECT_EQ(VisibleName(f.ObjectNames[3]), "ab1");
     EXPECT_EQ(VisibleName(f.ObjectNames[4]), "xyz");
     const std::int32_t cubes = f.SectionStart(CollisionKind::Cube);
-    EXPECT_EQ(test::I32At(bytes, cubes + 4 * 32 + 4), 3);  // ObjectIndex N
-    EXPECT_EQ(test::I32At(bytes, cubes + 5 * 32 + 4), 4);  // ObjectIndex N + 1
+    EXPECT_EQ(test::I32At(bytes, cubes + 4 * 32 + 4), 3); // ObjectIndex N
+    EXPECT_EQ(test::I32At(bytes, cubes + 5 * 32 + 4), 4); // ObjectIndex N + 1
     EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[1] + 16)), 0x81000000u + 32 * 4);
     EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[2] + 16)), 0x81000000u + 32 * 5);
     EXPECT_EQ(f.Stamp, CurrentStamp(path));
@@ -152,9 +158,10 @@ TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
 TEST(InsertCube, AFootprintOverTheFarEdgeStillAddsNameAndRecord) {
     const Bytes old = test::BuildFile(test::WorkedExample());
     CubeInput in = WorkedCube();
-    in.x = 19;  // maxX 21 >= CellUpperX(2) = 20
+    in.x = 19; // maxX 21 >= CellUpperX(2) = 20
     std::int32_t maximum = -1;
-    const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, in, [&](std::int32_t, std::int32_t M) { maximum = M; });
+    const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, in,
+                                        [&](std::int32_t, std::int32_t M) { maximum = M; });
     EXPECT_EQ(maximum, 0);
     EXPECT_EQ(now.size(), old.size() + 41 + 3);
     const CollisionFile f = ParseCollisionFile(now);
@@ -165,8 +172,8 @@ TEST(InsertCube, AFootprintOverTheFarEdgeStillAddsNameAndRecord) {
 TEST(InsertCube, NamesOfEvenLengthGetAOneAndOthersStayAsTyped) {
     const Bytes old = test::BuildFile(test::WorkedExample());
     const CollisionFile loaded = ParseCollisionFile(old);
-    const std::pair<std::string, std::string> names[] = {{"a", "a"}, {"ab", "ab1"}, {"a.c", "a.c"},
-                                                         {std::string(40, 'n'), std::string(40, 'n') + "1"}};
+    const std::pair<std::string, std::string> names[] = {
+        {"a", "a"}, {"ab", "ab1"}, {"a.c", "a.c"}, {std::string(40, 'n'), std::string(40, 'n') + "1"}};
     for (const auto& [typed, stored] : names) {
         CubeInput in = WorkedCube();
         in.name = typed;
@@ -265,15 +272,15 @@ TEST(BuildFileWithCube, RefusesBytesThatAreNotTheLoadedFile) {
 
 TEST(BuildFileWithCube, ACubeRecordBeyondTheReachOfAReferenceIsRefusedOnlyWithCells) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19);  // 32 x C = 2^24
+    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19); // 32 x C = 2^24
     const Bytes old = test::BuildFile(fixture);
     const CollisionFile loaded = ParseCollisionFile(old);
     EXPECT_THROW(BuildFileWithCube(loaded, old, WorkedCube()), FormatError);
     CubeInput outside = WorkedCube();
-    outside.z = 30;  // no cell: nothing has to reach the record
+    outside.z = 30; // no cell: nothing has to reach the record
     EXPECT_EQ(BuildFileWithCube(loaded, old, outside).size(), old.size() + 44);
 
-    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) - 1;  // the last reachable record
+    fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) - 1; // the last reachable record
     const Bytes fits = test::BuildFile(fixture);
     const Bytes now = BuildFileWithCube(ParseCollisionFile(fits), fits, WorkedCube());
     const CollisionFile f = ParseCollisionFile(now);

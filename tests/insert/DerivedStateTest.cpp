@@ -24,9 +24,12 @@ void ExpectSameState(const CollisionFile& derived, const CollisionFile& parsed, 
     for (const auto& k : layout::kKinds) EXPECT_EQ(derived.Count(k.kind), parsed.Count(k.kind)) << k.name;
     EXPECT_EQ(derived.SectionStarts, parsed.SectionStarts);
     EXPECT_EQ(derived.GridStart, parsed.GridStart);
-    for (auto [a, b] : {std::pair{derived.ClipAreaMinX, parsed.ClipAreaMinX}, {derived.ClipAreaMinZ, parsed.ClipAreaMinZ},
-                        {derived.ClipAreaMaxX, parsed.ClipAreaMaxX}, {derived.ClipAreaMaxZ, parsed.ClipAreaMaxZ},
-                        {derived.CellStepX, parsed.CellStepX}, {derived.CellStepZ, parsed.CellStepZ},
+    for (auto [a, b] : {std::pair{derived.ClipAreaMinX, parsed.ClipAreaMinX},
+                        {derived.ClipAreaMinZ, parsed.ClipAreaMinZ},
+                        {derived.ClipAreaMaxX, parsed.ClipAreaMaxX},
+                        {derived.ClipAreaMaxZ, parsed.ClipAreaMaxZ},
+                        {derived.CellStepX, parsed.CellStepX},
+                        {derived.CellStepZ, parsed.CellStepZ},
                         {derived.SizeLimit, parsed.SizeLimit}})
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b));
     EXPECT_EQ(derived.CellCountX, parsed.CellCountX);
@@ -56,7 +59,8 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
         const CollisionFile before = LoadCollisionFile(path, SystemFileSystem(), depth);
         // Whether the old pages are given back changes no byte written.
         const ReadPages pages = seed % 2 == 0 ? ReadPages::Kept : ReadPages::GivenBack;
-        const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(), {.progress = {}, .state = state, .readPages = pages});
+        const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(),
+                                                 {.progress = {}, .state = state, .readPages = pages});
         const CollisionFile after = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Whole);
         ExpectSameState(outcome.file,
                         LoadCollisionFile(path, SystemFileSystem(),

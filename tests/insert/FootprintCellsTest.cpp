@@ -72,9 +72,13 @@ TEST(FindFootprintCells, AgreesWithACornerScanOnRandomGridsAndBoxes) {
     for (int round = 0; round < 3000; ++round) {
         const float steps[] = {1, 0.1f, 2.5f, 10, -2};
         const CollisionFile f = Grid(pick(1, 7), pick(1, 7), steps[pick(0, 4)], 0.3f * pick(-3, 3), 0.7f * pick(-3, 3));
-        auto coord = [&](float origin, float step, std::int32_t n) { return origin + step * 0.5f * pick(-3, 2 * n + 3); };
-        const float x0 = coord(f.ClipAreaMinX, f.CellStepX, f.CellCountX), x1 = coord(f.ClipAreaMinX, f.CellStepX, f.CellCountX);
-        const float z0 = coord(f.ClipAreaMinZ, f.CellStepZ, f.CellCountZ), z1 = coord(f.ClipAreaMinZ, f.CellStepZ, f.CellCountZ);
+        auto coord = [&](float origin, float step, std::int32_t n) {
+            return origin + step * 0.5f * pick(-3, 2 * n + 3);
+        };
+        const float x0 = coord(f.ClipAreaMinX, f.CellStepX, f.CellCountX),
+                    x1 = coord(f.ClipAreaMinX, f.CellStepX, f.CellCountX);
+        const float z0 = coord(f.ClipAreaMinZ, f.CellStepZ, f.CellCountZ),
+                    z1 = coord(f.ClipAreaMinZ, f.CellStepZ, f.CellCountZ);
 
         std::vector<std::int32_t> expected;
         const std::int32_t k1 = ScanCell(f, x0, z0), k2 = ScanCell(f, x1, z0), k3 = ScanCell(f, x0, z1);
@@ -82,8 +86,8 @@ TEST(FindFootprintCells, AgreesWithACornerScanOnRandomGridsAndBoxes) {
             for (std::int32_t r = 0; r <= (k3 - k1) / f.CellCountX; ++r)
                 for (std::int32_t c = 0; c <= k2 - k1; ++c) expected.push_back(k1 + c + f.CellCountX * r);
         ASSERT_EQ(FindFootprintCells(f, x0, z0, x1, z1), expected)
-            << "grid " << f.CellCountX << " x " << f.CellCountZ << " step " << f.CellStepX << " box X " << x0
-            << " ... " << x1 << " Z " << z0 << " ... " << z1;
+            << "grid " << f.CellCountX << " x " << f.CellCountZ << " step " << f.CellStepX << " box X " << x0 << " ... "
+            << x1 << " Z " << z0 << " ... " << z1;
     }
 }
 

@@ -24,7 +24,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
     fixture.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
     const auto before = test::BuildFile(fixture);
     CubeInput in;
-    in.x = 10, in.z = 5, in.l = 8, in.b = 10, in.h = 1;  // cells 1 ... 4
+    in.x = 10, in.z = 5, in.l = 8, in.b = 10, in.h = 1; // cells 1 ... 4
     in.name = "fault";
     in.material = 0;
     const auto after = BuildFileWithCube(ParseCollisionFile(before), before, in);
@@ -58,7 +58,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
         }
         EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
         std::filesystem::remove_all(dir);
-        if (fs.failures == 0) break;  // every operation of a whole insertion has had its failure
+        if (fs.failures == 0) break; // every operation of a whole insertion has had its failure
         injected += fs.failures;
         ASSERT_LT(failAt, 100) << "the insertion never gets through";
     }

@@ -1,10 +1,10 @@
 #include "tests/insert/LiteralInsertion.h"
 
-#include "tests/support/CellReferenceInsertion.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
 #include "model/CollisionFileLoader.h"
+#include "tests/support/CellReferenceInsertion.h"
 
 namespace velkar::test {
 

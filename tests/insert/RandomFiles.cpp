@@ -17,7 +17,8 @@ T OneOf(std::mt19937& random, const T (&values)[N]) {
 
 FileSpec RandomFileSpec(std::mt19937& random) {
     FileSpec fixture;
-    for (int i = Pick(random, 0, 4); i > 0; --i) fixture.names.push_back(std::string(static_cast<std::size_t>(Pick(random, 1, 9)), static_cast<char>('a' + i)));
+    for (int i = Pick(random, 0, 4); i > 0; --i)
+        fixture.names.push_back(std::string(static_cast<std::size_t>(Pick(random, 1, 9)), static_cast<char>('a' + i)));
     for (auto& count : fixture.counts) count = Pick(random, 0, 3);
     fixture.cellsX = Pick(random, 0, 6) == 0 ? Pick(random, 0, 1) : Pick(random, 1, 6);
     fixture.cellsZ = Pick(random, 1, 6);
@@ -30,13 +31,15 @@ FileSpec RandomFileSpec(std::mt19937& random) {
         for (auto& ref : refs) {
             const KindInfo& kind = kKinds[static_cast<std::size_t>(Pick(random, 0, kKindCount - 1))];
             const std::int32_t count = fixture.counts[Index(kind.kind)];
-            ref = count == 0 ? EncodeReference(0, 0x85)  // a code that names no section
-                             : EncodeReference(static_cast<std::uint32_t>(kind.recordSize * Pick(random, 0, count - 1)), kind.code);
+            ref = count == 0 ? EncodeReference(0, 0x85) // a code that names no section
+                             : EncodeReference(static_cast<std::uint32_t>(kind.recordSize * Pick(random, 0, count - 1)),
+                                               kind.code);
         }
         fixture.cells.push_back(refs);
     }
     if (Pick(random, 0, 2) == 0)
-        for (int b = Pick(random, 1, 9); b > 0; --b) fixture.trailing.push_back(static_cast<std::uint8_t>(Pick(random, 0, 255)));
+        for (int b = Pick(random, 1, 9); b > 0; --b)
+            fixture.trailing.push_back(static_cast<std::uint8_t>(Pick(random, 0, 255)));
     return fixture;
 }
 

@@ -15,7 +15,7 @@ using layout::CollisionKind;
 
 test::FileSpec ThreeCubes() {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.counts = {1, 1, 3, 1, 1, 1};  // cubes between records of every other kind
+    fixture.counts = {1, 1, 3, 1, 1, 1}; // cubes between records of every other kind
     return fixture;
 }
 
@@ -24,7 +24,7 @@ TEST(CubeRecords, ReadsEachRecordsFootprintFromTheCubeSection) {
     const CollisionFile file = ParseCollisionFile(bytes);
     const auto boxes = ReadCubeBoxes(file, bytes);
     ASSERT_EQ(boxes.size(), 3u);
-    for (int r = 0; r < 3; ++r) {  // the builder gives record r the box (r, 0, 2) ... (r + 3, 1, 5)
+    for (int r = 0; r < 3; ++r) { // the builder gives record r the box (r, 0, 2) ... (r + 3, 1, 5)
         EXPECT_EQ(boxes[r].minX, 1.0f * r);
         EXPECT_EQ(boxes[r].minZ, 2.0f);
         EXPECT_EQ(boxes[r].maxX, 1.0f * r + 3);

@@ -23,8 +23,7 @@ TEST(Loader, WorkedLayoutOfTheSmallestCubeFile) {
     EXPECT_EQ(VisibleName(f.ObjectNames[0]), "abc");
     EXPECT_EQ(f.SectionStart(CollisionKind::Mesh4ds), 168);
     EXPECT_EQ(f.SectionStart(CollisionKind::Cube), 168);
-    for (auto k : {CollisionKind::RotationalCube, CollisionKind::Cylinder, CollisionKind::Plane,
-                   CollisionKind::Sphere})
+    for (auto k : {CollisionKind::RotationalCube, CollisionKind::Cylinder, CollisionKind::Plane, CollisionKind::Sphere})
         EXPECT_EQ(f.SectionStart(k), 200);
     EXPECT_EQ(f.GridStart, 204);
     EXPECT_EQ(f.CellOffsets, (std::vector<std::int32_t>{0, 204, 220, 236, 252}));
@@ -70,7 +69,7 @@ TEST(Loader, TheCellThatRunsPastTheEndIsNamedWithItsOffset) {
 
 struct Refusal {
     const char* name;
-    std::size_t offset;  // where the bad integer goes
+    std::size_t offset; // where the bad integer goes
     std::int32_t value;
     const char* message;
 };
@@ -90,32 +89,33 @@ TEST_P(LoaderRefuses, WithAMessageNamingTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadHeaders, LoaderRefuses,
-    testing::Values(
-        Refusal{"NegativeObjectCount", 12, -1, "ObjectCount -1 at offset 12 is negative"},
-        Refusal{"NegativeCellCountX", 36 + 24, -2, "CellCountX -2 at offset 60 is negative"},
-        Refusal{"NegativeCubeCount", 36 + 64, -1, "CubeCount -1 at offset 100 is negative"},
-        Refusal{"DataOffsetNearTheTop", 8, 0x7FFFFFF0, "overflows 32-bit arithmetic"},
-        Refusal{"DataOffsetNegative", 8, -100, "Mesh4dsCount at offset -52 lies before the start"},
-        Refusal{"CellCountXWhoseBoundaryValuesRunPastTheEnd", 36 + 24, 0x10000, "runs past the end"},
-        Refusal{"CountWhoseSectionOverflows", 36 + 88, 0x7FFFFFFF, "overflows 32-bit arithmetic"},
-        Refusal{"HugeObjectCount", 12, 0x10000000, "name table (268435456 entries)"},
-        Refusal{"NameOffsetPastTheEnd", 24, 250, "object 0's name at offset 254 runs past the end"},
-        Refusal{"NegativeReferenceCount", 204, -1, "cell 1's reference count -1 at offset 204 is negative"}),
+    testing::Values(Refusal{"NegativeObjectCount", 12, -1, "ObjectCount -1 at offset 12 is negative"},
+                    Refusal{"NegativeCellCountX", 36 + 24, -2, "CellCountX -2 at offset 60 is negative"},
+                    Refusal{"NegativeCubeCount", 36 + 64, -1, "CubeCount -1 at offset 100 is negative"},
+                    Refusal{"DataOffsetNearTheTop", 8, 0x7FFFFFF0, "overflows 32-bit arithmetic"},
+                    Refusal{"DataOffsetNegative", 8, -100, "Mesh4dsCount at offset -52 lies before the start"},
+                    Refusal{"CellCountXWhoseBoundaryValuesRunPastTheEnd", 36 + 24, 0x10000, "runs past the end"},
+                    Refusal{"CountWhoseSectionOverflows", 36 + 88, 0x7FFFFFFF, "overflows 32-bit arithmetic"},
+                    Refusal{"HugeObjectCount", 12, 0x10000000, "name table (268435456 entries)"},
+                    Refusal{"NameOffsetPastTheEnd", 24, 250, "object 0's name at offset 254 runs past the end"},
+                    Refusal{"NegativeReferenceCount", 204, -1,
+                            "cell 1's reference count -1 at offset 204 is negative"}),
     [](const testing::TestParamInfo<Refusal>& p) { return p.param.name; });
 
 // 65536 x 65536 cells: W + H + 2 boundary values that the file holds, so every
 // check before the grid passes, and a product of 2^32 that wraps to no cells at all.
 TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.cellsX = 0;  // no cell records, and room for 0 + 131072 + 2 boundary values
+    fixture.cellsX = 0; // no cell records, and room for 0 + 131072 + 2 boundary values
     fixture.cellsZ = 0x20000;
     auto bytes = test::BuildFile(fixture);
     PutI32(bytes.data() + 36 + 24, 0x10000);
     PutI32(bytes.data() + 36 + 28, 0x10000);
     ASSERT_NO_THROW(ParseCollisionFile(bytes, ParseDepth::Summary));
-    const std::string said = "the number of cells (CellCountX x CellCountZ) overflows 32-bit arithmetic (65536 x 65536)";
-    for (ParseDepth depth :
-         {ParseDepth::Cells, ParseDepth::Checked, ParseDepth::Whole, ParseDepth::Validated, ParseDepth::ValidatedNames}) {
+    const std::string said =
+        "the number of cells (CellCountX x CellCountZ) overflows 32-bit arithmetic (65536 x 65536)";
+    for (ParseDepth depth : {ParseDepth::Cells, ParseDepth::Checked, ParseDepth::Whole, ParseDepth::Validated,
+                             ParseDepth::ValidatedNames}) {
         try {
             ParseCollisionFile(bytes, depth);
             ADD_FAILURE() << "accepted at depth " << static_cast<int>(depth);
@@ -138,7 +138,8 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
 TEST(VisibleName, EndsAtTheFirstNulOfTheWindow) {
     for (int nul = 0; nul <= layout::kNameWindow; ++nul) {
         std::array<std::uint8_t, layout::kNameWindow> window{};
-        for (int i = 0; i < layout::kNameWindow; ++i) window[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x80 + i);
+        for (int i = 0; i < layout::kNameWindow; ++i)
+            window[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0x80 + i);
         if (nul < layout::kNameWindow) window[static_cast<std::size_t>(nul)] = 0;
         if (nul + 5 < layout::kNameWindow) window[static_cast<std::size_t>(nul + 5)] = 0;
         EXPECT_EQ(VisibleName(ObjectName(window)).size(), static_cast<std::size_t>(nul)) << nul;
@@ -154,13 +155,11 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
         ParseDepth depth;
         bool offsets, names, cells, walks;
     };
-    for (const Case c : {Case{ParseDepth::Summary, false, false, false, false},
-                         Case{ParseDepth::Names, true, true, false, false},
-                         Case{ParseDepth::Cells, false, false, true, true},
-                         Case{ParseDepth::Checked, true, false, true, true},
-                         Case{ParseDepth::Whole, true, true, true, true},
-                         Case{ParseDepth::Validated, false, false, false, true},
-                         Case{ParseDepth::ValidatedNames, true, true, false, true}}) {
+    for (const Case c :
+         {Case{ParseDepth::Summary, false, false, false, false}, Case{ParseDepth::Names, true, true, false, false},
+          Case{ParseDepth::Cells, false, false, true, true}, Case{ParseDepth::Checked, true, false, true, true},
+          Case{ParseDepth::Whole, true, true, true, true}, Case{ParseDepth::Validated, false, false, false, true},
+          Case{ParseDepth::ValidatedNames, true, true, false, true}}) {
         SCOPED_TRACE(static_cast<int>(c.depth));
         const CollisionFile f = ParseCollisionFile(bytes, c.depth);
         EXPECT_EQ(f.SectionStarts, whole.SectionStarts);
@@ -260,7 +259,7 @@ TEST(Loader, NameWindowIsThirtyBytesWhateverTheNameLength) {
     EXPECT_EQ(VisibleName(f.ObjectNames[3]), std::string(30, 'x'));
     // The window of a short name carries the bytes after its NUL.
     EXPECT_EQ(f.ObjectNames[1][3], 0);
-    EXPECT_EQ(f.ObjectNames[1][4], 2);  // the next record's leading integer
+    EXPECT_EQ(f.ObjectNames[1][4], 2); // the next record's leading integer
 }
 
 TEST(Loader, CountsOneToFourGiveRecordSizes24To36) {

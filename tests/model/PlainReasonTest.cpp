@@ -49,18 +49,14 @@ TEST_P(SentenceOfKind, FollowsTheKindWhateverTheMessageSays) {
     EXPECT_EQ(PlainReason(error), *GetParam().sentence);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, SentenceOfKind,
-                         testing::Values(KindSentence{ErrorKind::FileAccess, &kAccess},
-                                         KindSentence{ErrorKind::FileChanged, &kChanged},
-                                         KindSentence{ErrorKind::Unencodable, &kDamaged},
-                                         KindSentence{ErrorKind::NoConverter, &kDamaged},
-                                         KindSentence{ErrorKind::Damaged, &kDamaged},
-                                         KindSentence{ErrorKind::PastEnd, &kPastEnd},
-                                         KindSentence{ErrorKind::Overflow, &kOverflow},
-                                         KindSentence{ErrorKind::FloatRange, &kFloat},
-                                         KindSentence{ErrorKind::InputRefused, &kDamaged},
-                                         KindSentence{ErrorKind::BadIndex, &kWrong},
-                                         KindSentence{ErrorKind::Usage, &kWrong}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, SentenceOfKind,
+    testing::Values(KindSentence{ErrorKind::FileAccess, &kAccess}, KindSentence{ErrorKind::FileChanged, &kChanged},
+                    KindSentence{ErrorKind::Unencodable, &kDamaged}, KindSentence{ErrorKind::NoConverter, &kDamaged},
+                    KindSentence{ErrorKind::Damaged, &kDamaged}, KindSentence{ErrorKind::PastEnd, &kPastEnd},
+                    KindSentence{ErrorKind::Overflow, &kOverflow}, KindSentence{ErrorKind::FloatRange, &kFloat},
+                    KindSentence{ErrorKind::InputRefused, &kDamaged}, KindSentence{ErrorKind::BadIndex, &kWrong},
+                    KindSentence{ErrorKind::Usage, &kWrong}));
 
 TEST(PlainReason, AnErrorFromOutsideTheCoreGetsTheGeneralSentence) {
     EXPECT_EQ(PlainReason(std::runtime_error("cell 1 runs past the end of the file")), kWrong);
@@ -76,7 +72,7 @@ struct OnDisk {
 // The worked example with the 32-bit integer at `offset` replaced by `value`.
 std::vector<std::uint8_t> WorkedExampleWith(std::size_t offset, std::int32_t value) {
     auto bytes = test::BuildFile(test::WorkedExample());
-    std::memcpy(bytes.data() + offset, &value, sizeof value);  // the test hosts are little-endian
+    std::memcpy(bytes.data() + offset, &value, sizeof value); // the test hosts are little-endian
     return bytes;
 }
 
@@ -84,7 +80,7 @@ struct Failure {
     const char* name;
     std::function<void()> run;
     ErrorKind kind;
-    const char* says;  // a part of the message, which pins the place that threw
+    const char* says; // a part of the message, which pins the place that threw
     const std::string* sentence;
 };
 
@@ -106,64 +102,67 @@ TEST_P(RealFailure, CarriesTheKindOfItsThrowSiteAndItsSentence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, RealFailure,
-    testing::Values(
-        Failure{"TruncatedFile",
-                [] {
-                    auto bytes = test::BuildFile(test::WorkedExample());
-                    bytes.pop_back();
-                    ParseCollisionFile(bytes);
-                },
-                ErrorKind::PastEnd, "runs past the end of the file", &kPastEnd},
-        Failure{"NameBeforeTheStart", [] { ParseCollisionFile(WorkedExampleWith(layout::kNameOffsetTable, -100)); },
-                ErrorKind::PastEnd, "lies before the start of the file", &kPastEnd},
-        Failure{"OffsetBeyond32Bits",
-                [] { ParseCollisionFile(WorkedExampleWith(layout::kDataOffsetField, 0x7ffffff0)); },
-                ErrorKind::Overflow, "overflows 32-bit arithmetic", &kOverflow},
-        Failure{"NegativeCount", [] { ParseCollisionFile(WorkedExampleWith(layout::kObjectCountField, -1)); },
-                ErrorKind::Damaged, "ObjectCount -1 at offset 12 is negative", &kDamaged},
-        // Cell 1's record is at 204 in the worked example.
-        Failure{"OverflowingReferenceCount", [] { ParseCollisionFile(WorkedExampleWith(204, 0x7fffffff)); },
-                ErrorKind::Overflow, "overflows the record size", &kOverflow},
-        Failure{"CubeBeyondTheFloatRange",
-                [] {
-                    CubeInput input;
-                    input.x = 3e38;
-                    input.l = 2e38;
-                    ComputeCubeBox(input);
-                },
-                ErrorKind::FloatRange, "CubeMaxX lies beyond the range of a 32-bit float", &kFloat},
-        Failure{"NameTheCodePageCannotHold",
-                [] { EncodeName("\xe6\x97\xa5", CodePageChoice{"windows-1252", CodePageSource::Requested}); },
-                ErrorKind::Unencodable, "has no place in the code page windows-1252", &kDamaged},
-        Failure{"CodePageWithoutConverter", [] { DecodeText("abc", "no-such-code-page"); },
-                ErrorKind::NoConverter, "the converter for the code page no-such-code-page", &kDamaged},
-        Failure{"SizeLimitBeyondEveryNumber",
-                [] {
-                    OnDisk d;
-                    SaveSizeLimit(d.file, "1e999");
-                },
-                ErrorKind::InputRefused, "is beyond the range of numbers", &kDamaged},
-        Failure{"RecordOutsideItsSection",
-                [] {
-                    OnDisk d;
-                    RestoreRecord(d.file, layout::CollisionKind::Cube, 1, std::vector<std::uint8_t>(32));
-                },
-                ErrorKind::InputRefused, "there is no record 1", &kDamaged},
-        Failure{"FileChangedByAnotherProgram",
-                [] {
-                    OnDisk d;
-                    test::ChangeBehindOurBack(d.path);
-                    SaveSizeLimit(d.file, "5");
-                },
-                ErrorKind::FileChanged, "was changed on disk by another program", &kChanged},
-        Failure{"FileThatIsNotThere", [] { LoadCollisionFile(test::WriteTempFile({}) + ".missing"); },
-                ErrorKind::FileAccess, ".missing", &kAccess},
-        Failure{"EntryOutsideTheList",
-                [] {
-                    OnDisk d;
-                    DeleteClip(d.file, ResultList{layout::CollisionKind::Cube, {}, 0}, 0);
-                },
-                ErrorKind::BadIndex, "there is no entry 1 in the Cube list", &kWrong}),
+    testing::Values(Failure{"TruncatedFile",
+                            [] {
+                                auto bytes = test::BuildFile(test::WorkedExample());
+                                bytes.pop_back();
+                                ParseCollisionFile(bytes);
+                            },
+                            ErrorKind::PastEnd, "runs past the end of the file", &kPastEnd},
+                    Failure{"NameBeforeTheStart",
+                            [] { ParseCollisionFile(WorkedExampleWith(layout::kNameOffsetTable, -100)); },
+                            ErrorKind::PastEnd, "lies before the start of the file", &kPastEnd},
+                    Failure{"OffsetBeyond32Bits",
+                            [] { ParseCollisionFile(WorkedExampleWith(layout::kDataOffsetField, 0x7ffffff0)); },
+                            ErrorKind::Overflow, "overflows 32-bit arithmetic", &kOverflow},
+                    Failure{"NegativeCount",
+                            [] { ParseCollisionFile(WorkedExampleWith(layout::kObjectCountField, -1)); },
+                            ErrorKind::Damaged, "ObjectCount -1 at offset 12 is negative", &kDamaged},
+                    // Cell 1's record is at 204 in the worked example.
+                    Failure{"OverflowingReferenceCount", [] { ParseCollisionFile(WorkedExampleWith(204, 0x7fffffff)); },
+                            ErrorKind::Overflow, "overflows the record size", &kOverflow},
+                    Failure{"CubeBeyondTheFloatRange",
+                            [] {
+                                CubeInput input;
+                                input.x = 3e38;
+                                input.l = 2e38;
+                                ComputeCubeBox(input);
+                            },
+                            ErrorKind::FloatRange, "CubeMaxX lies beyond the range of a 32-bit float", &kFloat},
+                    Failure{"NameTheCodePageCannotHold",
+                            [] {
+                                EncodeName("\xe6\x97\xa5", CodePageChoice{"windows-1252", CodePageSource::Requested});
+                            },
+                            ErrorKind::Unencodable, "has no place in the code page windows-1252", &kDamaged},
+                    Failure{"CodePageWithoutConverter", [] { DecodeText("abc", "no-such-code-page"); },
+                            ErrorKind::NoConverter, "the converter for the code page no-such-code-page", &kDamaged},
+                    Failure{"SizeLimitBeyondEveryNumber",
+                            [] {
+                                OnDisk d;
+                                SaveSizeLimit(d.file, "1e999");
+                            },
+                            ErrorKind::InputRefused, "is beyond the range of numbers", &kDamaged},
+                    Failure{"RecordOutsideItsSection",
+                            [] {
+                                OnDisk d;
+                                RestoreRecord(d.file, layout::CollisionKind::Cube, 1, std::vector<std::uint8_t>(32));
+                            },
+                            ErrorKind::InputRefused, "there is no record 1", &kDamaged},
+                    Failure{"FileChangedByAnotherProgram",
+                            [] {
+                                OnDisk d;
+                                test::ChangeBehindOurBack(d.path);
+                                SaveSizeLimit(d.file, "5");
+                            },
+                            ErrorKind::FileChanged, "was changed on disk by another program", &kChanged},
+                    Failure{"FileThatIsNotThere", [] { LoadCollisionFile(test::WriteTempFile({}) + ".missing"); },
+                            ErrorKind::FileAccess, ".missing", &kAccess},
+                    Failure{"EntryOutsideTheList",
+                            [] {
+                                OnDisk d;
+                                DeleteClip(d.file, ResultList{layout::CollisionKind::Cube, {}, 0}, 0);
+                            },
+                            ErrorKind::BadIndex, "there is no entry 1 in the Cube list", &kWrong}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,9 +16,9 @@
 #include <random>
 #include <thread>
 
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
+#include "sample/SampleFile.h"
 #include "storage/RecoveryFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
@@ -157,8 +157,8 @@ void KillInsertions(bool secondName) {
         if (onDisk != current) {
             Bytes next = AfterInsertion(current, inserted);
             ASSERT_TRUE(onDisk == next) << "after kill " << kill << " the file (" << onDisk.size()
-                                            << " bytes) is neither the one of " << inserted << " insertions ("
-                                            << current.size() << " bytes) nor the next (" << next.size() << " bytes)";
+                                        << " bytes) is neither the one of " << inserted << " insertions ("
+                                        << current.size() << " bytes) nor the next (" << next.size() << " bytes)";
             current = std::move(next);
             ++inserted;
             ++caughtBetween;
@@ -177,15 +177,15 @@ void KillInsertions(bool secondName) {
     EXPECT_EQ(test::ReadFile(path), AfterInsertion(current, inserted));
     EXPECT_EQ(last.file.ObjectCount, firstObjectCount + inserted + 1);
 
-    test::ReportFigure(std::string(secondName ? "crash test, file with a second name (kept in place): "
-                                              : "crash test: ") + std::to_string(survived) + " of " + std::to_string(kKills) +
-                       " kills survived on a " + std::to_string(start.size()) + "-byte file; " +
-                       std::to_string(inserted) + " insertions completed, " + std::to_string(caughtBetween) +
-                       " kills after the rename but before the child said so, " + std::to_string(leftTemporary) +
-                       " kills left a temporary file" +
-                       (secondName ? "; " + std::to_string(recovered) + " left a cut-short file that its recovery file " +
-                                         "put right, " + std::to_string(copiesLeft) + " a complete file with its copy"
-                                   : std::string()));
+    test::ReportFigure(
+        std::string(secondName ? "crash test, file with a second name (kept in place): " : "crash test: ") +
+        std::to_string(survived) + " of " + std::to_string(kKills) + " kills survived on a " +
+        std::to_string(start.size()) + "-byte file; " + std::to_string(inserted) + " insertions completed, " +
+        std::to_string(caughtBetween) + " kills after the rename but before the child said so, " +
+        std::to_string(leftTemporary) + " kills left a temporary file" +
+        (secondName ? "; " + std::to_string(recovered) + " left a cut-short file that its recovery file " +
+                          "put right, " + std::to_string(copiesLeft) + " a complete file with its copy"
+                    : std::string()));
     std::filesystem::remove_all(dir);
 }
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <optional>
 
-#include "model/FileCheck.h"
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
+#include "model/FileCheck.h"
 #include "model/FormatError.h"
+#include "sample/SampleFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
 
@@ -29,7 +29,8 @@ std::vector<Bytes> GoodFiles() {
     test::FileSpec everyKind = test::WorkedExample();
     everyKind.names = {"first", "a name well over thirty bytes long", "x"};
     everyKind.counts = {2, 1, 3, 1, 1, 2};
-    everyKind.cells = {{0x81000000u, 0x00000020u}, {}, {0x84000014u, 0x81000040u}, {0x80000000u, 0x82000000u, 0x83000000u}};
+    everyKind.cells = {
+        {0x81000000u, 0x00000020u}, {}, {0x84000014u, 0x81000040u}, {0x80000000u, 0x82000000u, 0x83000000u}};
     return {test::BuildFile(everyKind), sample::MakeSampleFile({2, 2, 6, 1}), sample::MakeSampleFile({4, 3, 20, 2}),
             sample::MakeSampleFile({8, 8, 40, 3})};
 }
@@ -95,7 +96,8 @@ std::vector<Field> StructuralFields(const CollisionFile& f) {
                                  {kObjectCountField, 4, false, "ObjectCount", "ObjectCount"},
                                  {16, 8, false, "uninterpreted bytes", "header bytes 16 ... 23"}};
     for (std::int32_t i = 0; i < f.ObjectCount; ++i)
-        fields.push_back({kNameOffsetTable + kNameOffsetEntrySize * i, 4, false, "name offsets", "name offset " + std::to_string(i)});
+        fields.push_back({kNameOffsetTable + kNameOffsetEntrySize * i, 4, false, "name offsets",
+                          "name offset " + std::to_string(i)});
     const std::int64_t B = f.DataOffset;
     fields.push_back({B, kCellCountX, false, "clip area and cell steps", "the clip area and cell steps"});
     fields.push_back({B + kCellCountX, 4, true, "CellCountX and CellCountZ", "CellCountX"});
@@ -103,11 +105,13 @@ std::vector<Field> StructuralFields(const CollisionFile& f) {
     fields.push_back({B + kSizeLimit, 16, false, "uninterpreted bytes", "SizeLimit and the 12 bytes after it"});
     for (const KindInfo& k : kKinds) {
         fields.push_back({B + k.countField, 4, true, "kind counts", std::string(k.name) + "Count"});
-        fields.push_back({B + k.countField + 4, 4, false, "uninterpreted bytes", "the word after " + std::string(k.name) + "Count"});
+        fields.push_back(
+            {B + k.countField + 4, 4, false, "uninterpreted bytes", "the word after " + std::string(k.name) + "Count"});
     }
     fields.push_back({B + 96, 12, false, "uninterpreted bytes", "the end of the descriptor"});
     for (std::int32_t k = 1; k <= f.CellCount(); ++k)
-        fields.push_back({f.CellOffsets[k], 4, false, "cell reference counts", "cell " + std::to_string(k) + "'s reference count"});
+        fields.push_back(
+            {f.CellOffsets[k], 4, false, "cell reference counts", "cell " + std::to_string(k) + "'s reference count"});
     return fields;
 }
 
@@ -116,7 +120,8 @@ TEST(DamagedFiles, EveryTruncationIsRefusedWithAMessage) {
     for (const Bytes& good : GoodFiles())
         for (std::size_t n = 0; n < good.size(); ++n) {
             const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-            TryDamaged(cut, true, tally, "the first " + std::to_string(n) + " of " + std::to_string(good.size()) + " bytes");
+            TryDamaged(cut, true, tally,
+                       "the first " + std::to_string(n) + " of " + std::to_string(good.size()) + " bytes");
         }
     EXPECT_EQ(tally.refused, tally.tried);
     test::ReportFigure("truncated files: " + std::to_string(tally.tried) + " tried, " + std::to_string(tally.refused) +
@@ -143,9 +148,10 @@ TEST(DamagedFiles, BitFlipsInStructuralFieldsAreRefusedOrReported) {
     std::string clean;
     for (const auto& [group, count] : cleanByGroup)
         if (count > 0) clean += (clean.empty() ? "" : ", ") + group + " " + std::to_string(count);
-    test::ReportFigure("bit-flipped files: " + std::to_string(tally.tried) + " tried, " + std::to_string(tally.refused) +
-                       " refused, " + std::to_string(tally.loadedWithProblems) + " loaded with problems reported, " +
-                       std::to_string(tally.loadedClean) + " loaded clean (" + clean + ")");
+    test::ReportFigure("bit-flipped files: " + std::to_string(tally.tried) + " tried, " +
+                       std::to_string(tally.refused) + " refused, " + std::to_string(tally.loadedWithProblems) +
+                       " loaded with problems reported, " + std::to_string(tally.loadedClean) + " loaded clean (" +
+                       clean + ")");
 }
 
 } // namespace

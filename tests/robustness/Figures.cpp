@@ -8,7 +8,8 @@ namespace velkar::test {
 
 void ReportFigure(const std::string& line) {
     std::cout << "[figures] " << line << std::endl;
-    if (const char* file = std::getenv("VELKAR_FIGURES"); file && *file) std::ofstream(file, std::ios::app) << line << '\n';
+    if (const char* file = std::getenv("VELKAR_FIGURES"); file && *file)
+        std::ofstream(file, std::ios::app) << line << '\n';
 }
 
 } // namespace velkar::test

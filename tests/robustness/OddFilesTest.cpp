@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
-#include "storage/AtomicReplace.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "sample/SampleFile.h"
+#include "storage/AtomicReplace.h"
 #include "storage/InPlaceWrite.h"
 #include "storage/ProcessSetup.h"
 #include "storage/RecoveryFile.h"
@@ -52,7 +52,10 @@ struct Writer {
 };
 const Writer kWriters[] = {
     {"in-place write", [](const std::string& p) { WriteInPlace(p, CurrentStamp(p), 0, Bytes{9}); }},
-    {"replace", [](const std::string& p) { ReplaceFile(p, CurrentStamp(p), Bytes{1, 2, 3}); }},
+    {"replace",
+     [](const std::string& p) {
+         ReplaceFile(p, CurrentStamp(p), Bytes{1, 2, 3});
+     }},
 };
 
 // Runs `body` in a child process that is killed after 10 seconds: a writer
@@ -128,7 +131,7 @@ TEST(OddFiles, AWritePastTheFileSizeLimitFailsAndCleansUp) {
     const std::string path = test::WriteTempFile(SampleBytes());
     const int code = InChild([&] {
         PrepareProcessForWrites();
-        const struct rlimit limit{4096, 4096};
+        const struct rlimit limit { 4096, 4096 };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
         try {
             InsertCube(LoadCollisionFile(path), SomeCube());
@@ -152,9 +155,9 @@ std::vector<char> SomeAccessList() {
     auto put = [&](std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i) acl.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
-    put(2, 4);  // version
-    const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 6, 0xFFFFFFFF},
-                                        {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
+    put(2, 4); // version
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 6, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
     for (const auto& e : entries) put(e[0], 2), put(e[1], 2), put(e[2], 4);
     return acl;
 }

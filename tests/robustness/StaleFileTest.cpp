@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "model/SizeLimitWriter.h"
+#include "sample/SampleFile.h"
 #include "search/ClipEditor.h"
 #include "tests/robustness/PointListing.h"
 #include "tests/support/FileBuilder.h"
@@ -81,7 +81,8 @@ const std::vector<OtherProgram>& OtherPrograms() {
              changed.push_back(0);
              WriteBytes(path, changed);
          }},
-        {"cut short", [](const std::string& path, Bytes& changed) {
+        {"cut short",
+         [](const std::string& path, Bytes& changed) {
              changed.resize(changed.size() / 2);
              WriteBytes(path, changed);
          }},
@@ -112,8 +113,10 @@ CubeInput SomeCube() {
 
 const std::vector<WritingCommand>& Commands() {
     static const std::vector<WritingCommand> commands = {
-        {"delete", [](CollisionFile& f, const SearchResult& r) { DeleteClip(f, test::ListOf(r, CollisionKind::Cube), 0); }},
-        {"restore", [](CollisionFile& f, const SearchResult& r) { RestoreClip(f, test::ListOf(r, CollisionKind::Cube), 0); }},
+        {"delete",
+         [](CollisionFile& f, const SearchResult& r) { DeleteClip(f, test::ListOf(r, CollisionKind::Cube), 0); }},
+        {"restore",
+         [](CollisionFile& f, const SearchResult& r) { RestoreClip(f, test::ListOf(r, CollisionKind::Cube), 0); }},
         {"set size limit", [](CollisionFile& f, const SearchResult&) { SaveSizeLimit(f, "77"); }},
         {"cube insertion", [](CollisionFile& f, const SearchResult&) { f = InsertCube(f, SomeCube()).file; }},
     };
@@ -135,7 +138,8 @@ TEST(OutOfDateFile, EveryWritingCommandRefusesAFileChangedSinceItWasLoaded) {
                 command.run(file, found);
                 ADD_FAILURE() << where << ": written";
             } catch (const FileError& e) {
-                EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos) << where << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find("changed on disk"), std::string::npos)
+                    << where << ": " << e.what();
             }
             EXPECT_EQ(test::ReadFile(path), changed) << where;
             std::filesystem::remove_all(path.substr(0, path.rfind('/')));

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
-#include "storage/RecoveryFile.h"
 #include "model/SizeLimitWriter.h"
+#include "sample/SampleFile.h"
 #include "search/ClipEditor.h"
+#include "storage/RecoveryFile.h"
 #include "tests/robustness/Figures.h"
 #include "tests/robustness/PointListing.h"
 #include "tests/support/FailingFileSystem.h"
@@ -38,7 +38,10 @@ struct Scene {
     std::string dir;
     CollisionFile file;
     SearchResult found;
-    Scene() : path(test::WriteTempFile(SampleBytes())), dir(path.substr(0, path.rfind('/'))), file(LoadCollisionFile(path)) {}
+    Scene()
+        : path(test::WriteTempFile(SampleBytes())),
+          dir(path.substr(0, path.rfind('/'))),
+          file(LoadCollisionFile(path)) {}
     ~Scene() { std::filesystem::remove_all(dir); }
     void search(CollisionKind kind) {
         const test::GroundPoint p = test::PointListing(file, kind);
@@ -49,14 +52,14 @@ struct Scene {
 
 struct WritingCommand {
     const char* name;
-    bool replacesFile;                             // writes a new file and renames it over the old
-    std::function<void(Scene&)> prepare;           // with the real file system
-    std::function<void(Scene&, FileSystem&)> run;  // the command under test
+    bool replacesFile;                            // writes a new file and renames it over the old
+    std::function<void(Scene&)> prepare;          // with the real file system
+    std::function<void(Scene&, FileSystem&)> run; // the command under test
 };
 
 CubeInput SomeCube() {
     CubeInput in;
-    in.x = 5, in.z = -15, in.l = 50, in.b = 30, in.h = 2;  // several cells of the 8 x 8 grid of 20
+    in.x = 5, in.z = -15, in.l = 50, in.b = 30, in.h = 2; // several cells of the 8 x 8 grid of 20
     in.name = "fault";
     in.material = 7;
     return in;
@@ -105,8 +108,9 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
             const int injectedBefore = injected;
             for (int failAt = 1;; ++failAt) {
                 ASSERT_LT(failAt, 200) << command.name << " never gets through";
-                const std::string where = std::string(command.name) + (forGood ? ", failing for good" : ", failing once") +
-                                          " from operation " + std::to_string(failAt);
+                const std::string where = std::string(command.name) +
+                                          (forGood ? ", failing for good" : ", failing once") + " from operation " +
+                                          std::to_string(failAt);
                 Scene s;
                 command.prepare(s);
                 const CollisionFile state = s.file;
@@ -140,7 +144,9 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
                 // A temporary file can stay only when its removal failed as well.
                 held = held && (fs.unlinkFailed || OnlyTheFileIn(s.dir));
                 EXPECT_TRUE(held) << where << (told.empty() ? ", reported success" : ": " + told)
-                                  << (now == before ? "; the file is as before" : now == after ? "; the file is as after" : "; the file is garbled");
+                                  << (now == before  ? "; the file is as before"
+                                      : now == after ? "; the file is as after"
+                                                     : "; the file is garbled");
                 survived += held;
 
                 if (told.empty()) {
@@ -162,8 +168,8 @@ TEST(WriteFaults, EachFailedOperationLeavesTheFileAsItWasAndTellsTheCaller) {
                 }
             }
             // A command that bypassed the given file system would get through at once.
-            EXPECT_GT(injected, injectedBefore) << command.name << ": no failure reached it"
-                                                << (forGood ? ", failing for good" : ", failing once");
+            EXPECT_GT(injected, injectedBefore)
+                << command.name << ": no failure reached it" << (forGood ? ", failing for good" : ", failing once");
         }
     }
     test::ReportFigure("write faults: " + std::to_string(injected) + " injected, " + std::to_string(survived) +
@@ -195,11 +201,11 @@ TEST(WriteFaults, EachFailedOperationOfAnInPlaceReplacementLeavesTheFileWholeOrR
         const int injectedBefore = injected;
         for (int failAt = 1;; ++failAt) {
             ASSERT_LT(failAt, 200) << "never gets through";
-            const std::string where = std::string(forGood ? "failing for good" : "failing once") +
-                                      " from operation " + std::to_string(failAt);
+            const std::string where = std::string(forGood ? "failing for good" : "failing once") + " from operation " +
+                                      std::to_string(failAt);
             Scene s;
             ASSERT_EQ(::link(s.path.c_str(), (s.dir + "/second-name.klz").c_str()), 0);
-            s.file = LoadCollisionFile(s.path);  // a new link is a change of the file's state
+            s.file = LoadCollisionFile(s.path); // a new link is a change of the file's state
             test::FailingFileSystem fs(failAt, forGood);
             std::string told;
             try {
@@ -233,12 +239,14 @@ TEST(WriteFaults, EachFailedOperationOfAnInPlaceReplacementLeavesTheFileWholeOrR
             // complete copy that the next writer removes.
             held = held && (fs.unlinkFailed || found || OnlyTheFileAndItsLinkIn(s.dir));
             EXPECT_TRUE(held) << where << (told.empty() ? ", reported success" : ": " + told)
-                              << (now == before ? "; the file is as before" : now == after ? "; the file is as after" : "; the file is mixed");
+                              << (now == before  ? "; the file is as before"
+                                  : now == after ? "; the file is as after"
+                                                 : "; the file is mixed");
             EXPECT_EQ(test::ReadFile(s.dir + "/second-name.klz"), now) << where << ": the two names differ";
             survived += held;
         }
-        EXPECT_GT(injected, injectedBefore) << "no failure reached the insertion"
-                                            << (forGood ? ", failing for good" : ", failing once");
+        EXPECT_GT(injected, injectedBefore)
+            << "no failure reached the insertion" << (forGood ? ", failing for good" : ", failing once");
     }
     test::ReportFigure("write faults while keeping the inode: " + std::to_string(injected) + " injected, " +
                        std::to_string(survived) + " survived, " + std::to_string(recoverable) +

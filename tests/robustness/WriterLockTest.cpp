@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "sample/SampleFile.h"
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "model/SizeLimitWriter.h"
+#include "sample/SampleFile.h"
 #include "search/ClipEditor.h"
 #include "tests/robustness/Figures.h"
 #include "tests/robustness/PointListing.h"
@@ -42,7 +42,7 @@ CubeInput NamedCube(const std::string& name) {
 }
 
 bool HoldsName(const CollisionFile& file, const std::string& name) {
-    const std::string stored = name.size() % 2 == 0 ? name + "1" : name;  // names are stored at odd lengths
+    const std::string stored = name.size() % 2 == 0 ? name + "1" : name; // names are stored at odd lengths
     return std::any_of(file.ObjectNames.begin(), file.ObjectNames.end(),
                        [&](const ObjectName& n) { return VisibleName(n) == stored; });
 }
@@ -64,7 +64,7 @@ TEST(WriterLock, TwoInsertionsAtOnceNeverLoseAReportedCube) {
                 try {
                     const CollisionFile file = LoadCollisionFile(path);
                     char start;
-                    if (::read(go[0], &start, 1) != 0) ::_exit(4);  // both wait for the pipe to close
+                    if (::read(go[0], &start, 1) != 0) ::_exit(4); // both wait for the pipe to close
                     InsertCube(file, NamedCube(names[c]));
                     ::_exit(0);
                 } catch (const FileError&) {
@@ -107,7 +107,7 @@ struct HeldCase {
     FailingFileSystem::Operation heldAt;
     std::function<void(CollisionFile&, const SearchResult&, FileSystem&)> held;
     std::function<void(CollisionFile&, const SearchResult&)> other;
-    bool otherGoesThrough;  // it runs before the held writer takes its lock
+    bool otherGoesThrough; // it runs before the held writer takes its lock
 };
 
 void Delete(CollisionFile& f, const SearchResult& r, FileSystem& fs) {
@@ -173,7 +173,8 @@ TEST(WriterLock, AWriterHeldAtItsRenameOrWriteKeepsOthersOutOrNoticesThem) {
         const CollisionFile& winner = heldThrough ? mine : theirs;
         EXPECT_EQ(LoadCollisionFile(path).Stamp, winner.Stamp) << c.name;
         if (!otherThrough) {
-            EXPECT_NE(otherTold.find("being changed by another program"), std::string::npos) << c.name << ": " << otherTold;
+            EXPECT_NE(otherTold.find("being changed by another program"), std::string::npos)
+                << c.name << ": " << otherTold;
         }
         told += !heldThrough || !otherThrough;
         std::filesystem::remove_all(path.substr(0, path.rfind('/')));

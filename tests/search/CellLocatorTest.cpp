@@ -28,12 +28,18 @@ struct PointCase {
 TEST(LocateCell, FourByFourGridOfStepTen) {
     const CollisionFile f = Grid(4, 4);
     const PointCase cases[] = {
-        {0, 0, 1},       {10, 0, 2},        {-5, 35, 13},           {39.9f, 39.9f, 16},
-        {40, 0, {}},     {0, 40, {}},       {-1e30f, -1e30f, 1},    {9.999999f, 0, 1},
-        {std::nanf(""), 0, {}}, {-std::numeric_limits<float>::infinity(), 0, 1},
+        {0, 0, 1},
+        {10, 0, 2},
+        {-5, 35, 13},
+        {39.9f, 39.9f, 16},
+        {40, 0, {}},
+        {0, 40, {}},
+        {-1e30f, -1e30f, 1},
+        {9.999999f, 0, 1},
+        {std::nanf(""), 0, {}},
+        {-std::numeric_limits<float>::infinity(), 0, 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LocateCell(f, c.x, c.z), c.cell) << "(" << c.x << ", " << c.z << ")";
+    for (const auto& c : cases) EXPECT_EQ(LocateCell(f, c.x, c.z), c.cell) << "(" << c.x << ", " << c.z << ")";
 }
 
 TEST(LocateCell, NoCellsMeansNoCell) {
@@ -60,7 +66,7 @@ TEST(LocateCell, NegativeStepScansFromTheFirstColumn) {
     f.CellStepZ = 10;
     EXPECT_EQ(LocateCell(f, 65, 5), 1);
     EXPECT_EQ(LocateCell(f, 89, 5), 1);
-    EXPECT_EQ(LocateCell(f, 90, 5), std::nullopt);  // no bound lies above 90
+    EXPECT_EQ(LocateCell(f, 90, 5), std::nullopt); // no bound lies above 90
 }
 
 } // namespace

@@ -25,9 +25,9 @@ test::FileSpec EveryKindSpec() {
     fixture.names = {"one", "two"};
     fixture.counts = {2, 2, 2, 2, 2, 2};
     fixture.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 0), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
-                  {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
-                  {Ref(0x84, 20), Ref(0x84, 20)},
-                  {}};
+                     {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
+                     {Ref(0x84, 20), Ref(0x84, 20)},
+                     {}};
     return fixture;
 }
 
@@ -46,7 +46,7 @@ const ResultList& List(const SearchResult& r, CollisionKind k) { return r.Lists[
 TEST(FindCollisions, ListsEachKindInCellOrderAndSkipsUnknownCodes) {
     Loaded l = Open(EveryKindSpec());
     const auto before = test::ReadFile(l.path);
-    SearchResult r = FindCollisionsAtPoint(l.file, 15, 5);  // cell 2: 0x00, 0x83, 0x00, 0x85
+    SearchResult r = FindCollisionsAtPoint(l.file, 15, 5); // cell 2: 0x00, 0x83, 0x00, 0x85
     ASSERT_EQ(r.Cell, 2);
     EXPECT_EQ(r.Skipped, 1);
     const auto& mesh = List(r, CollisionKind::Mesh4ds).Entries;
@@ -64,7 +64,7 @@ TEST(FindCollisions, ListsEachKindInCellOrderAndSkipsUnknownCodes) {
 
 TEST(FindCollisions, PointInNoCellReadsNothing) {
     Loaded l = Open(EveryKindSpec());
-    ::unlink(l.path.c_str());  // nothing may be opened for a point outside the grid
+    ::unlink(l.path.c_str()); // nothing may be opened for a point outside the grid
     SearchResult r = FindCollisionsAtPoint(l.file, 20, 0);
     EXPECT_EQ(r.Cell, std::nullopt);
     for (const auto& list : r.Lists) EXPECT_TRUE(list.Entries.empty());
@@ -72,7 +72,7 @@ TEST(FindCollisions, PointInNoCellReadsNothing) {
 
 TEST(FindCollisions, TwoReferencesToOneRecordGiveTwoEntries) {
     Loaded l = Open(EveryKindSpec());
-    SearchResult r = FindCollisionsAtPoint(l.file, 5, 15);  // cell 3
+    SearchResult r = FindCollisionsAtPoint(l.file, 5, 15); // cell 3
     const auto& cyl = List(r, CollisionKind::Cylinder).Entries;
     ASSERT_EQ(cyl.size(), 2u);
     EXPECT_EQ(cyl[0].RecordOffset, cyl[1].RecordOffset);
@@ -112,7 +112,7 @@ class DeleteClipPerKind : public testing::TestWithParam<CollisionKind> {};
 TEST_P(DeleteClipPerKind, BlanksExactlyTheClearedRangeAndUndoRestoresTheFile) {
     Loaded l = Open(EveryKindSpec());
     const auto before = test::ReadFile(l.path);
-    SearchResult r = FindCollisionsAtPoint(l.file, 5, 5);  // cell 1: one record of each kind
+    SearchResult r = FindCollisionsAtPoint(l.file, 5, 5); // cell 1: one record of each kind
     const ResultList& list = List(r, GetParam());
     ASSERT_EQ(list.Entries.size(), 1u);
     const std::int64_t R = list.Entries[0].FileOffset;
@@ -139,9 +139,8 @@ TEST_P(DeleteClipPerKind, BlanksExactlyTheClearedRangeAndUndoRestoresTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, DeleteClipPerKind,
-                         testing::Values(CollisionKind::Mesh4ds, CollisionKind::RotationalCube,
-                                         CollisionKind::Cube, CollisionKind::Sphere,
-                                         CollisionKind::Plane, CollisionKind::Cylinder),
+                         testing::Values(CollisionKind::Mesh4ds, CollisionKind::RotationalCube, CollisionKind::Cube,
+                                         CollisionKind::Sphere, CollisionKind::Plane, CollisionKind::Cylinder),
                          [](const auto& p) { return std::string(layout::Info(p.param).name); });
 
 TEST(DeleteClip, RefusesAFileChangedByAnotherProgramAndWritesNothing) {

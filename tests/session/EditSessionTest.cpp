@@ -7,9 +7,9 @@
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "session/EditSession.h"
-#include "text/TextError.h"
 #include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
+#include "text/TextError.h"
 
 namespace velkar {
 namespace {
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> RecordOnDisk(const std::string& path, const CollisionF
 
 TEST(EditSession, OpensWithTheRequestedOrChosenCodePage) {
     test::FileSpec fixture = test::WorkedExample();
-    fixture.names = {"\xcf\xf0\xe8\xe2\xe5\xf2"};  // "Привет" in windows-1251
+    fixture.names = {"\xcf\xf0\xe8\xe2\xe5\xf2"}; // "Привет" in windows-1251
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     EditSession session;
     EXPECT_FALSE(session.isOpen());
@@ -230,8 +230,12 @@ TEST(EditSession, ReportsTheInsertedCubesNumbers) {
         std::string name, stored;
         bool appended;
     };
-    for (const Case& c : {Case{"ab", "ab1", true}, Case{"abc", "abc", false}, Case{"x", "x", false},
-                          Case{"Дом", "\xc4\xee\xec", false}, Case{"Дома", "\xc4\xee\xec\xe0" "1", true}}) {
+    for (const Case& c :
+         {Case{"ab", "ab1", true}, Case{"abc", "abc", false}, Case{"x", "x", false}, Case{"Дом", "\xc4\xee\xec", false},
+          Case{"Дома",
+               "\xc4\xee\xec\xe0"
+               "1",
+               true}}) {
         SCOPED_TRACE(c.name);
         Opened o(test::WorkedExample());
         o.session.chooseCodePage("windows-1251");

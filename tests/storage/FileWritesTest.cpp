@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dirent.h>
 #include <functional>
-#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
+#include "model/FormatError.h"
+#include "model/SizeLimitWriter.h"
 #include "storage/AtomicReplace.h"
 #include "storage/FileContents.h"
 #include "storage/FileStamp.h"
-#include "model/FormatError.h"
 #include "storage/InPlaceWrite.h"
-#include "model/SizeLimitWriter.h"
 #include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 struct SizeLimitCase {
     const char* text;
-    std::uint32_t bits;  // of the float written at DataOffset + 32
+    std::uint32_t bits; // of the float written at DataOffset + 32
 };
 
 TEST(SaveSizeLimit, WritesTheFourBytesOfTheTextReadAsANumber) {
@@ -198,7 +198,7 @@ TEST(ReplaceFile, ReturnsTheStampTheFileHasAfterwards) {
 // refuses it still gets the whole file, synced.
 TEST(ReplaceFile, StartsTheDiskOnEachWrittenStretchAndIgnoresARefusal) {
     struct RefusesWriteback : FileSystem {
-        std::vector<std::pair<off_t, off_t>> started;  // offset, length
+        std::vector<std::pair<off_t, off_t>> started; // offset, length
         int syncs = 0;
         int startWriteback(int, off_t offset, off_t length) override {
             started.push_back({offset, length});

@@ -17,8 +17,8 @@ TEST(MappedFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
     const std::string path = test::WriteTempFile({});
     const std::string fifo = path + ".fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& what : {fifo, std::filesystem::path(path).parent_path().string(), std::string("/dev/null"),
-                                    path + ".missing"}) {
+    for (const std::string& what :
+         {fifo, std::filesystem::path(path).parent_path().string(), std::string("/dev/null"), path + ".missing"}) {
         EXPECT_THROW(MappedFile{what}, FileError) << what;
         EXPECT_THROW(LoadCollisionFile(what), FileError) << what;
     }

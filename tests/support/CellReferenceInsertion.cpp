@@ -13,8 +13,7 @@ void AddCellReference(std::vector<std::uint8_t>& file, std::int32_t o, std::uint
     const ByteReader reader(file);
     const std::string cell = "the cell record at offset " + std::to_string(o);
     const std::int32_t n = reader.i32(o, cell + "'s reference count");
-    if (n < 0)
-        throw FormatError(cell + " has a negative reference count " + std::to_string(n), o);
+    if (n < 0) throw FormatError(cell + " has a negative reference count " + std::to_string(n), o);
     if (n >= layout::kMaxCellReferences)
         throw FormatError(cell + " already holds " + std::to_string(n) + " references; a cell takes at most " +
                               std::to_string(layout::kMaxCellReferences),
@@ -25,7 +24,8 @@ void AddCellReference(std::vector<std::uint8_t>& file, std::int32_t o, std::uint
     reader.require(o, S, cell);
     if (static_cast<std::int64_t>(file.size()) > INT32_MAX - grown)
         throw FormatError(ErrorKind::Overflow,
-                          cell + " cannot grow: the file would reach 2 GiB, beyond what a 32-bit offset can address", o);
+                          cell + " cannot grow: the file would reach 2 GiB, beyond what a 32-bit offset can address",
+                          o);
 
     PutI32(file.data() + o, n + 1);
     std::array<std::uint8_t, 4> word;

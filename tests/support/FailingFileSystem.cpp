@@ -17,7 +17,9 @@ bool FailingFileSystem::fail(Operation operation) {
     return false;
 }
 
-int FailingFileSystem::open(const std::string& p, int f, mode_t m) { return fail(Open) ? -1 : FileSystem::open(p, f, m); }
+int FailingFileSystem::open(const std::string& p, int f, mode_t m) {
+    return fail(Open) ? -1 : FileSystem::open(p, f, m);
+}
 ssize_t FailingFileSystem::pread(int fd, void* b, size_t n, off_t o) {
     return fail(Read) ? -1 : FileSystem::pread(fd, b, n, o);
 }
@@ -33,7 +35,7 @@ int FailingFileSystem::flock(int fd, int op) { return fail(Lock) ? -1 : FileSyst
 int FailingFileSystem::close(int fd) {
     if (beforeOperation) beforeOperation(Close);
     const int r = FileSystem::close(fd);
-    const auto hook = std::exchange(beforeOperation, nullptr);  // already run for this close
+    const auto hook = std::exchange(beforeOperation, nullptr); // already run for this close
     const bool failed = fail(Close);
     beforeOperation = hook;
     return failed ? -1 : r;

@@ -16,18 +16,28 @@ namespace velkar::test {
 class FailingFileSystem : public FileSystem {
 public:
     enum Operation : unsigned {
-        Open = 1 << 0, Read = 1 << 1, Write = 1 << 2, Stat = 1 << 3, Sync = 1 << 4,
-        Chmod = 1 << 5, Close = 1 << 6, Rename = 1 << 7, Unlink = 1 << 8,
-        Chown = 1 << 9, Truncate = 1 << 10, Lock = 1 << 11, Attribute = 1 << 12,
+        Open = 1 << 0,
+        Read = 1 << 1,
+        Write = 1 << 2,
+        Stat = 1 << 3,
+        Sync = 1 << 4,
+        Chmod = 1 << 5,
+        Close = 1 << 6,
+        Rename = 1 << 7,
+        Unlink = 1 << 8,
+        Chown = 1 << 9,
+        Truncate = 1 << 10,
+        Lock = 1 << 11,
+        Attribute = 1 << 12,
         All = (1 << 13) - 1,
     };
 
     FailingFileSystem(int failAt, bool forGood, unsigned counted = All)
         : failAt_(failAt), forGood_(forGood), counted_(counted) {}
 
-    int calls = 0;         // counted operations so far
-    int failures = 0;      // operations made to fail
-    bool renamed = false;  // a rename went through
+    int calls = 0;        // counted operations so far
+    int failures = 0;     // operations made to fail
+    bool renamed = false; // a rename went through
     bool unlinkFailed = false;
     std::function<void(Operation)> beforeOperation;
 

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> BuildFile(const FileSpec& fixture) {
 
     // Header, with recognisable bytes where nothing is interpreted.
     for (int b : {0x4B, 0x4C, 0x5A, 0x54, 1, 0, 0, 0}) out.push_back(static_cast<std::uint8_t>(b));
-    i32(0);  // DataOffset, patched below
+    i32(0); // DataOffset, patched below
     i32(N);
     for (int b = 0; b < 8; ++b) out.push_back(static_cast<std::uint8_t>(0xA0 + b));
     std::int32_t at = 24 + 4 * N;

@@ -10,13 +10,13 @@
 namespace velkar::test {
 
 struct FileSpec {
-    std::vector<std::string> names;                      // raw bytes of each name
+    std::vector<std::string> names; // raw bytes of each name
     float clipMinX = 0, clipMinZ = 0, clipMaxX = 20, clipMaxZ = 20;
     float stepX = 10, stepZ = 10, sizeLimit = 0;
     std::int32_t cellsX = 2, cellsZ = 2;
-    std::array<std::int32_t, layout::kKindCount> counts{};  // by CollisionKind
-    std::vector<std::vector<std::uint32_t>> cells;       // references per cell; empty: no references
-    std::vector<std::uint8_t> trailing;                  // bytes after the last cell record
+    std::array<std::int32_t, layout::kKindCount> counts{}; // by CollisionKind
+    std::vector<std::vector<std::uint32_t>> cells;         // references per cell; empty: no references
+    std::vector<std::uint8_t> trailing;                    // bytes after the last cell record
 };
 
 // A well-formed file for `fixture`. Header bytes 0 ... 7 and 16 ... 23 and the

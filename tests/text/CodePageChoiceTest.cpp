@@ -67,10 +67,12 @@ TEST(ChooseCodePage, AutomaticPicksThePageInWhichTheNamesAreWordsOfOneAlphabet) 
 // in its own alphabet.
 TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
     const std::pair<const char*, std::vector<const char*>> alphabets[] = {
-        {"windows-1251", {"куб", "стена", "пол", "дом", "дверь", "окно", "забор", "дерево", "машина",
-                          "лестница", "мост", "крыша", "ящик", "бочка", "фонарь", "столб", "свет"}},
-        {"windows-1253", {"κύβος", "τοίχος", "πάτωμα", "σπίτι", "πόρτα", "παράθυρο", "φράχτης", "δέντρο",
-                          "αυτοκίνητο", "σκάλα", "γέφυρα", "στέγη", "κουτί", "βαρέλι", "στύλος", "γωνία"}},
+        {"windows-1251",
+         {"куб", "стена", "пол", "дом", "дверь", "окно", "забор", "дерево", "машина", "лестница", "мост", "крыша",
+          "ящик", "бочка", "фонарь", "столб", "свет"}},
+        {"windows-1253",
+         {"κύβος", "τοίχος", "πάτωμα", "σπίτι", "πόρτα", "παράθυρο", "φράχτης", "δέντρο", "αυτοκίνητο", "σκάλα",
+          "γέφυρα", "στέγη", "κουτί", "βαρέλι", "στύλος", "γωνία"}},
     };
     for (const auto& [page, words] : alphabets)
         for (const char* word : words)
@@ -86,17 +88,23 @@ TEST(ChooseCodePage, ManyNamesDecideAsAllOfThemWould) {
     struct Case {
         const char* what;
         std::size_t count;
-        std::vector<std::pair<std::size_t, std::string>> every;  // every nth name is this one
+        std::vector<std::pair<std::size_t, std::string>> every; // every nth name is this one
         const char* page;
         CodePageSource source;
     };
     const Case cases[] = {
         {"ASCII only", 100'000, {}, "windows-1252", CodePageSource::AsciiLocale},
-        {"one Cyrillic name between samples", 100'000, {{99'999, cyrillic}}, "windows-1251",
+        {"one Cyrillic name between samples",
+         100'000,
+         {{99'999, cyrillic}},
+         "windows-1251",
          CodePageSource::CyrillicNames},
         {"a few Czech names", 100'000, {{20'011, czech}}, "windows-1252", CodePageSource::LatinLocale},
         {"Cyrillic names throughout", 100'000, {{3, cyrillic}}, "windows-1251", CodePageSource::CyrillicNames},
-        {"more Czech than Cyrillic", 100'000, {{1, czech}, {19, cyrillic}}, "windows-1252",
+        {"more Czech than Cyrillic",
+         100'000,
+         {{1, czech}, {19, cyrillic}},
+         "windows-1252",
          CodePageSource::LatinLocale},
     };
     for (const Case& c : cases) {

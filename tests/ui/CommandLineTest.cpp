@@ -28,12 +28,13 @@ private slots:
     void theProgramAnswersItsOptions_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("out");  // all of stdout, or the start of stderr on a usage error
+        QTest::addColumn<QString>("out"); // all of stdout, or the start of stderr on a usage error
         QTest::newRow("version") << QStringList{"--version"} << 0 << QStringLiteral("velkar " VELKAR_VERSION "\n");
         QTest::newRow("version after a Qt option")
             << QStringList{"-platform", "offscreen", "--version"} << 0 << QStringLiteral("velkar " VELKAR_VERSION "\n");
         QTest::newRow("help") << QStringList{"-h"} << 0 << QStringLiteral("Usage: velkar [OPTIONS] [FILE]\n");
-        QTest::newRow("unknown option") << QStringList{"--jump"} << 2 << QStringLiteral("velkar: Unknown option 'jump'.");
+        QTest::newRow("unknown option") << QStringList{"--jump"} << 2
+                                        << QStringLiteral("velkar: Unknown option 'jump'.");
         QTest::newRow("two files") << QStringList{"a.klz", "b.klz"} << 2 << QStringLiteral("velkar: one FILE at most");
     }
 

@@ -31,8 +31,8 @@ struct CubeWindow : WindowHarness {
     }
     // Fills the panel with the worked example's cube: centre (5, 1, 5), extents 4, 2, 4, "ab", material 3.
     void fillWorkedCube() {
-        for (auto [name, text] : {std::pair{"kub_x", "5"}, {"kub_y", "1"}, {"kub_z", "5"}, {"kub_l", "4"},
-                                  {"kub_h", "2"}, {"kub_b", "4"}})
+        for (auto [name, text] :
+             {std::pair{"kub_x", "5"}, {"kub_y", "1"}, {"kub_z", "5"}, {"kub_l", "4"}, {"kub_h", "2"}, {"kub_b", "4"}})
             type(name, QString::fromLatin1(text));
         type("imyat", QStringLiteral("ab"));
         materials()->setCurrentIndex(3);
@@ -51,7 +51,7 @@ struct CubeWindow : WindowHarness {
 // empty cells) becomes when the worked cube goes in under `name`, of an odd number
 // of bytes: worked out by hand, apart from the insertion under test.
 std::vector<std::uint8_t> WithWorkedCube(const std::vector<std::uint8_t>& original, const std::string& name) {
-    const auto B = static_cast<std::size_t>(test::I32At(original, 8));  // just after the one name record
+    const auto B = static_cast<std::size_t>(test::I32At(original, 8)); // just after the one name record
     std::vector<std::uint8_t> out;
     auto copy = [&](std::size_t from, std::size_t to) {
         out.insert(out.end(), original.begin() + static_cast<long>(from), original.begin() + static_cast<long>(to));
@@ -60,29 +60,29 @@ std::vector<std::uint8_t> WithWorkedCube(const std::vector<std::uint8_t>& origin
         for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
     };
     copy(0, 8);
-    word(static_cast<std::uint32_t>(B + 4 + 4 + name.size() + 1));  // DataOffset, past the new entry and record
-    word(2);                                                         // ObjectCount
+    word(static_cast<std::uint32_t>(B + 4 + 4 + name.size() + 1)); // DataOffset, past the new entry and record
+    word(2);                                                       // ObjectCount
     copy(16, 24);
-    word(32);                                  // the old name record, moved by the new entry
-    word(static_cast<std::uint32_t>(B + 4));  // the new one, after it
+    word(32);                                // the old name record, moved by the new entry
+    word(static_cast<std::uint32_t>(B + 4)); // the new one, after it
     copy(28, B);
     word(2);
     out.insert(out.end(), name.begin(), name.end());
     out.push_back(0);
-    copy(B, B + 64);  // the descriptor up to CubeCount
+    copy(B, B + 64); // the descriptor up to CubeCount
     word(2);
-    copy(B + 68, B + 164);  // the rest of the descriptor, 6 boundary values and the old cube
+    copy(B + 68, B + 164); // the rest of the descriptor, 6 boundary values and the old cube
     // The new cube: its code, two zero bytes, material 3, object 1, and the box (3, 0, 3) ... (7, 2, 7).
     for (std::uint8_t b : {0x81, 0, 0, 3}) out.push_back(b);
     word(1);
     for (float v : {3.0f, 0.0f, 3.0f, 7.0f, 2.0f, 7.0f}) word(std::bit_cast<std::uint32_t>(v));
-    copy(B + 164, B + 168);  // the 4 bytes before the grid
+    copy(B + 164, B + 168); // the 4 bytes before the grid
     // Cell 1 holds the one reference: the cube record 32 bytes into the Cube section, and a filler word.
     word(1);
     copy(B + 172, B + 184);
     word(0x81000020);
     word(0x6C6C6C6C);
-    copy(B + 184, original.size());  // cells 2 ... 4
+    copy(B + 184, original.size()); // cells 2 ... 4
     return out;
 }
 
@@ -131,9 +131,9 @@ private slots:
         QCOMPARE(w.selectedObject(), 1);
         QCOMPARE(w.window.collisionFile()->CubeCount, 2);
         QCOMPARE(w.labelText("Label03"), QStringLiteral("Кол-во объектов - Куб: 2"));
-        QCOMPARE(w.progress()->maximum(), 1);  // M: the footprint is cell 1 alone
+        QCOMPARE(w.progress()->maximum(), 1); // M: the footprint is cell 1 alone
         QCOMPARE(w.progress()->value(), 1);
-        QCOMPARE(w.box("xxxx")->text(), QStringLiteral("0"));  // the find panel was emptied
+        QCOMPARE(w.box("xxxx")->text(), QStringLiteral("0")); // the find panel was emptied
         QCOMPARE(changed.count(), 1);
         // The inputs stay for the next cube.
         QCOMPARE(w.box("kub_l")->text(), QStringLiteral("4"));
@@ -143,7 +143,7 @@ private slots:
         w.create();
         QCOMPARE(w.objectNames(), (QStringList{"abc", "ab1", "ab1"}));
         QCOMPARE(w.selectedObject(), 2);
-        QCOMPARE(test::I32At(w.lastCubeRecord(), 4), 2);  // ObjectIndex N + 1
+        QCOMPARE(test::I32At(w.lastCubeRecord(), 4), 2); // ObjectIndex N + 1
         QCOMPARE(w.window.collisionFile()->CubeCount, 3);
     }
 
@@ -162,19 +162,24 @@ private slots:
         QCOMPARE(w.box("kub_z")->text(), QStringLiteral(" 25 "));
         QCOMPARE(w.objectNames().last(), QStringLiteral("a.b"));
         const auto record = w.lastCubeRecord();
-        QCOMPARE(test::F32At(record, 8), 2.5f - 0.75f);   // CubeMinX = x - l / 2
-        QCOMPARE(test::F32At(record, 16), 25.075f);       // CubeMinZ = z - b / 2, b negative
-        QCOMPARE(test::F32At(record, 28), 24.925f);       // CubeMaxZ
+        QCOMPARE(test::F32At(record, 8), 2.5f - 0.75f); // CubeMinX = x - l / 2
+        QCOMPARE(test::F32At(record, 16), 25.075f);     // CubeMinZ = z - b / 2, b negative
+        QCOMPARE(test::F32At(record, 28), 24.925f);     // CubeMaxZ
     }
 
     void normalisesTheSeparatorLikeTheOriginalWalk_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("normal");
-        QTest::newRow("point") << "2.5" << "2,5";
-        QTest::newRow("blanks go after a replacement") << " 2.5 " << "2,5";
-        QTest::newRow("blanks stay without one") << " 25 " << " 25 ";
-        QTest::newRow("every point") << "1.2.3" << "1,2,3";
-        QTest::newRow("a point moved under the walk by the trim") << "  .1 .2" << ",1 ,2";
+        QTest::newRow("point") << "2.5"
+                               << "2,5";
+        QTest::newRow("blanks go after a replacement") << " 2.5 "
+                                                       << "2,5";
+        QTest::newRow("blanks stay without one") << " 25 "
+                                                 << " 25 ";
+        QTest::newRow("every point") << "1.2.3"
+                                     << "1,2,3";
+        QTest::newRow("a point moved under the walk by the trim") << "  .1 .2"
+                                                                  << ",1 ,2";
     }
 
     void normalisesTheSeparatorLikeTheOriginalWalk() {
@@ -186,7 +191,7 @@ private slots:
     void aCubeOutsideTheGridIsInsertedWithAnEmptyBar() {
         CubeWindow w;
         w.fillWorkedCube();
-        w.type("kub_x", QStringLiteral("19"));  // reaches over the far X edge: no footprint
+        w.type("kub_x", QStringLiteral("19")); // reaches over the far X edge: no footprint
         w.create();
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
         QCOMPARE(test::ReadFile(w.path).size(), w.original.size() + 41 + 3);
@@ -198,7 +203,7 @@ private slots:
         CubeWindow w;
         w.fillWorkedCube();
         for (const char* name : {"kub_x", "kub_z", "kub_l", "kub_b"}) w.type(name, QStringLiteral("10"));
-        w.create();  // X and Z 5 ... 15: all four cells of the 2 x 2 grid
+        w.create(); // X and Z 5 ... 15: all four cells of the 2 x 2 grid
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
         QCOMPARE(w.progress()->maximum(), 4);
         QCOMPARE(w.progress()->value(), 4);
@@ -208,10 +213,10 @@ private slots:
     void writesTheMaterialPickedFromTheList() {
         CubeWindow w;
         w.fillWorkedCube();
-        w.materials()->setCurrentIndex(12);  // the second "Empty"
+        w.materials()->setCurrentIndex(12); // the second "Empty"
         w.create();
         QCOMPARE(int(w.lastCubeRecord()[3]), 12);
-        w.action("kubp")->trigger();  // keeps the material for the next cube
+        w.action("kubp")->trigger(); // keeps the material for the next cube
         w.fillWorkedCube();
         w.materials()->setCurrentIndex(45);
         w.create();
@@ -221,7 +226,7 @@ private slots:
     // Under C.UTF-8 a level of Cyrillic names takes a Cyrillic name in their page.
     void writesTheNameInTheCodePageOfTheFilesNames() {
         test::FileSpec fixture = test::WorkedExample();
-        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"};  // "стена_3" in windows-1251
+        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3"}; // "стена_3" in windows-1251
         CubeWindow w(fixture);
         w.fillWorkedCube();
         w.type("imyat", QStringLiteral("дом"));
@@ -241,12 +246,16 @@ private slots:
         QTest::newRow("no material") << QByteArray("no material") << QStringLiteral("Pick a material");
         QTest::newRow("typed material") << QByteArray("typed material") << QStringLiteral("Pick a material");
         QTest::newRow("typed over a pick") << QByteArray("typed over a pick") << QStringLiteral("Pick a material");
-        QTest::newRow("not a number") << QByteArray("not a number") << QStringLiteral("The Width box does not hold a number");
+        QTest::newRow("not a number") << QByteArray("not a number")
+                                      << QStringLiteral("The Width box does not hold a number");
         QTest::newRow("two commas") << QByteArray("two commas") << QStringLiteral("The X box does not hold a number");
-        QTest::newRow("255 characters") << QByteArray("255 characters") << QStringLiteral("The Y box holds 255 characters");
-        QTest::newRow("name outside the code page") << QByteArray("name outside the code page")
-                                                    << QStringLiteral("the character \"ж\" has no place in the code page windows-1252 chosen for this file");
-        QTest::newRow("changed by another program") << QByteArray("changed") << QStringLiteral("changed on disk by another program");
+        QTest::newRow("255 characters") << QByteArray("255 characters")
+                                        << QStringLiteral("The Y box holds 255 characters");
+        QTest::newRow("name outside the code page")
+            << QByteArray("name outside the code page")
+            << QStringLiteral("the character \"ж\" has no place in the code page windows-1252 chosen for this file");
+        QTest::newRow("changed by another program")
+            << QByteArray("changed") << QStringLiteral("changed on disk by another program");
         QTest::newRow("write fails") << QByteArray("write fails") << QStringLiteral("is unchanged");
         QTest::newRow("full cell") << QByteArray("full cell") << QStringLiteral("is unchanged");
     }
@@ -255,7 +264,8 @@ private slots:
         QFETCH(QByteArray, problem);
         QFETCH(QString, said);
         test::FileSpec fixture = test::WorkedExample();
-        if (problem == "full cell") fixture.cells = {std::vector<std::uint32_t>(5000, layout::EncodeReference(0, 0x81))};
+        if (problem == "full cell")
+            fixture.cells = {std::vector<std::uint32_t>(5000, layout::EncodeReference(0, 0x81))};
         CubeWindow w(fixture);
         w.fillWorkedCube();
         if (problem == "empty box") w.type("kub_h", QString());

@@ -3,8 +3,8 @@
 // keys, shows the panel a command asks for, says what each command did, and
 // names every control for a screen reader.
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(!w.window.offersReload());
         w.changeAsAnotherProgram();
         QTRY_VERIFY(w.window.offersReload());
-        QVERIFY(w.dialogs.messages.isEmpty());  // a strip in the window, not a dialog
+        QVERIFY(w.dialogs.messages.isEmpty()); // a strip in the window, not a dialog
         QVERIFY(w.labelText("reloadText").contains(QStringLiteral("tree.klz was changed by another program")));
 
         QSignalSpy changed(&w.window, &ui::MainWindow::fileChanged);
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(entries[0]->text().endsWith(QString::fromStdString(second)));
         QVERIFY(entries[0]->isEnabled());
         QVERIFY(entries[1]->text().endsWith(QString::fromStdString(first)));
-        QVERIFY(!entries[1]->isEnabled());  // gone from disk
+        QVERIFY(!entries[1]->isEnabled()); // gone from disk
         entries[0]->trigger();
         QCOMPARE(window.collisionFile()->FilePath, second);
         window.findChild<QAction*>(QStringLiteral("tree"))->trigger();

@@ -43,9 +43,9 @@ TEST(DrawnProgress, PassesOnTheValuesThatChangeWhatTheBarDraws) {
         int maximum, width;
         bool text;
     };
-    for (const Case c : {Case{1, 100, true}, Case{7, 100, true}, Case{100, 100, true}, Case{250'000, 301, true},
-                         Case{250'000, 301, false}, Case{99'999, 7, false}, Case{1'000'003, 1000, true},
-                         Case{3, 1, false}}) {
+    for (const Case c :
+         {Case{1, 100, true}, Case{7, 100, true}, Case{100, 100, true}, Case{250'000, 301, true},
+          Case{250'000, 301, false}, Case{99'999, 7, false}, Case{1'000'003, 1000, true}, Case{3, 1, false}}) {
         const auto [passed, expected] = PassedOn(c.maximum, c.width, c.text);
         EXPECT_EQ(passed, expected) << c.maximum << " over " << c.width << " pixels";
     }

@@ -28,9 +28,9 @@ test::FileSpec TwoOfEveryKind() {
     fixture.names = {"one", "two"};
     fixture.counts = {2, 2, 2, 2, 2, 2};
     fixture.cells = {{Ref(0x00, 32), Ref(0x80, 184), Ref(0x81, 32), Ref(0x82, 24), Ref(0x83, 160), Ref(0x84, 20)},
-                  {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
-                  {},
-                  {}};
+                     {Ref(0x00, 0), Ref(0x83, 0), Ref(0x00, 32), Ref(0x85, 0)},
+                     {},
+                     {}};
     return fixture;
 }
 
@@ -73,9 +73,7 @@ struct OpenWindow : WindowHarness {
         type("zzzz", z);
         click("Command1");
     }
-    void select(const char* name, int row) {
-        list(name)->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    }
+    void select(const char* name, int row) { list(name)->setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
 };
 
 } // namespace
@@ -145,10 +143,11 @@ private slots:
         w.type("zzzz", z);
         const QStringList before = w.snapshot();
         w.click("Command1");
-        QCOMPARE(w.snapshot(), before);  // the last results stay
+        QCOMPARE(w.snapshot(), before); // the last results stay
         QCOMPARE(done.count(), 0);
         QCOMPARE(w.dialogs.messages.size(), 1);
-        QVERIFY2(w.dialogs.messages[0].startsWith(QStringLiteral("The %1 box").arg(box)), qPrintable(w.dialogs.messages[0]));
+        QVERIFY2(w.dialogs.messages[0].startsWith(QStringLiteral("The %1 box").arg(box)),
+                 qPrintable(w.dialogs.messages[0]));
     }
 
     void deletesAndRestoresThroughEachKindsButtons_data() {
@@ -232,7 +231,8 @@ private slots:
         const auto changed = test::ReadFile(w.path);
         w.open(w.path);
         QCOMPARE(w.dialogs.messages.size(), 1);
-        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("Cylinder record 1")), qPrintable(w.dialogs.messages[0]));
+        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("Cylinder record 1")),
+                 qPrintable(w.dialogs.messages[0]));
         QVERIFY(w.window.journal().records().empty());
         w.open(w.path);
         QCOMPARE(w.dialogs.messages.size(), 1);
@@ -259,7 +259,8 @@ private slots:
         w.select("kk84", 0);
         w.click("Command2");
         QCOMPARE(w.dialogs.messages.size(), 1);
-        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("nothing to restore")), qPrintable(w.dialogs.messages[0]));
+        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("nothing to restore")),
+                 qPrintable(w.dialogs.messages[0]));
         QVERIFY(test::ReadFile(w.path) == blanked);
         QCOMPARE(changed.count(), 0);
     }
@@ -279,9 +280,9 @@ private slots:
         QVERIFY(journal->list->item(1)->text().startsWith(QStringLiteral("Cube record 1")));
         journal->list->setCurrentRow(0);
         QTest::mouseClick(journal->restoreButton, Qt::LeftButton);
-        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1"));  // the entry follows its record
+        QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1")); // the entry follows its record
         QCOMPARE(w.list("kk81")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
-        w.click("Image4");  // the window does not need the find panel's lists
+        w.click("Image4"); // the window does not need the find panel's lists
         journal->list->setCurrentRow(0);
         QTest::mouseClick(journal->restoreButton, Qt::LeftButton);
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
@@ -325,16 +326,15 @@ private slots:
         w.select("kk80", 0);
         w.click("Command26");
         QCOMPARE(w.list("kk80")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
-        if (changedByAnotherProgram)
-            test::ChangeBehindOurBack(w.path);
-        else
-            w.fs.failWrites = true;
+        if (changedByAnotherProgram) test::ChangeBehindOurBack(w.path);
+        else w.fs.failWrites = true;
         const auto before = test::ReadFile(w.path);
         w.click("Command30");
         QCOMPARE(w.list("kk80")->item(0)->text(), QStringLiteral("(X) Клип.№ 1"));
         QVERIFY(test::ReadFile(w.path) == before);
         QCOMPARE(w.dialogs.messages.size(), 1);
-        if (changedByAnotherProgram) QVERIFY(w.dialogs.messages[0].contains(QStringLiteral("changed on disk by another program")));
+        if (changedByAnotherProgram)
+            QVERIFY(w.dialogs.messages[0].contains(QStringLiteral("changed on disk by another program")));
     }
 
     void aSearchOnAChangedFileSaysSo() {
@@ -354,12 +354,13 @@ private slots:
         QCOMPARE(w.list("kk81")->count(), 1000);
         QCOMPARE(w.list("kk81")->item(999)->text(), QStringLiteral("( ) Клип.№ 1000"));
         QCOMPARE(w.dialogs.messages.size(), 1);
-        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("3 references of cell 1")), qPrintable(w.dialogs.messages[0]));
+        QVERIFY2(w.dialogs.messages[0].contains(QStringLiteral("3 references of cell 1")),
+                 qPrintable(w.dialogs.messages[0]));
     }
 
     void findAtPointShowsThePanelAndSearchesExactlyThere() {
         test::FileSpec fixture = TwoOfEveryKind();
-        fixture.stepX = 0.1f;  // the point 0.1f lies exactly on the bound of column 1
+        fixture.stepX = 0.1f; // the point 0.1f lies exactly on the bound of column 1
         fixture.stepZ = 10;
         WindowHarness h;
         h.open(test::WriteTempFile(test::BuildFile(fixture)));
@@ -372,7 +373,7 @@ private slots:
         QCOMPARE(ui::ReadCoordinate(h.box("zzzz")->text()), std::optional<float>(5.0f));
         QCOMPARE(done.count(), 1);
         QCOMPARE(h.window.lastSearchCell(), std::optional<std::int32_t>(2));
-        QCOMPARE(h.list("kk83")->count(), 1);  // filled, not emptied after filling
+        QCOMPARE(h.list("kk83")->count(), 1); // filled, not emptied after filling
     }
 };
 

@@ -50,21 +50,20 @@ TEST_P(PickedPointLandsInTheDrawnCell, AtEveryBoundAndZoom) {
                 ASSERT_TRUE(drawn) << x << ", " << z;
                 ASSERT_EQ((drawn->j - 1) * W + drawn->i, k) << x << ", " << z;
                 const PickedPoint p = PickPoint(f, x, z, resolution);
-                ASSERT_EQ(p.cell, k) << "click at " << x << ", " << z << " (" << resolution
-                                     << " per pixel) sent " << p.x << ", " << p.z;
+                ASSERT_EQ(p.cell, k) << "click at " << x << ", " << z << " (" << resolution << " per pixel) sent "
+                                     << p.x << ", " << p.z;
                 ASSERT_EQ(LocateCell(f, p.x, p.z), p.cell);
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, PickedPointLandsInTheDrawnCell,
-    testing::Values(Grid{"Round", 0, 0, 10, 10, 4, 4},
-                    Grid{"DecimalSteps", -3.7f, 0.1f, 0.1f, 0.3f, 40, 7},
-                    Grid{"FarFromTheOrigin", 1000000.0f, -2000000.0f, 0.07f, 0.3f, 30, 5},
-                    Grid{"Wide", -1500.5f, -900.25f, 13.7f, 9.1f, 200, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grids, PickedPointLandsInTheDrawnCell,
+                         testing::Values(Grid{"Round", 0, 0, 10, 10, 4, 4},
+                                         Grid{"DecimalSteps", -3.7f, 0.1f, 0.1f, 0.3f, 40, 7},
+                                         Grid{"FarFromTheOrigin", 1000000.0f, -2000000.0f, 0.07f, 0.3f, 30, 5},
+                                         Grid{"Wide", -1500.5f, -900.25f, 13.7f, 9.1f, 200, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickPoint, RoundsToThePixelSoThePointReadsShort) {
     const CollisionFile f = FileOf({"", 0, 0, 10, 10, 4, 4});
@@ -76,7 +75,7 @@ TEST(PickPoint, RoundsToThePixelSoThePointReadsShort) {
 
 TEST(PickPoint, OutsideTheGridSendsThePointAsTheSearchSeesIt) {
     const CollisionFile f = FileOf({"", 0, 0, 10, 10, 4, 4});
-    EXPECT_EQ(PickPoint(f, -5, 35, 0.1).cell, 13);  // column 1 is open to the left
+    EXPECT_EQ(PickPoint(f, -5, 35, 0.1).cell, 13); // column 1 is open to the left
     EXPECT_EQ(PickPoint(f, 45, 5, 0.1).cell, std::nullopt);
     EXPECT_EQ(GridWorldRect(FileOf({"", 0, 0, 0, 10, 4, 4})).has_value(), false);
 }
@@ -86,8 +85,7 @@ std::vector<std::int32_t> Meeting(const GridMapCubeIndex& index, const WorldRect
     std::vector<std::int32_t> expected;
     for (std::int32_t id = 0; id < index.recordCount(); ++id) {
         const CubeBoxXZ& c = index.footprint(id);
-        if (index.drawn(id) && c.maxX >= area.minX && c.minX <= area.maxX && c.maxZ >= area.minZ &&
-            c.minZ <= area.maxZ)
+        if (index.drawn(id) && c.maxX >= area.minX && c.minX <= area.maxX && c.maxZ >= area.minZ && c.minZ <= area.maxZ)
             expected.push_back(id);
     }
     return expected;
@@ -124,7 +122,7 @@ TEST(GridMapCubeIndex, FindsExactlyTheFootprintsThatMeetTheAreaAfterEdits) {
             std::sort(found.begin(), found.end());
             ASSERT_EQ(found, Meeting(index, area)) << after << ", query " << q;
         }
-        const WorldRect everything{-1e9, -1e9, 1e9, 1e9};  // a whole view passes over the records in order
+        const WorldRect everything{-1e9, -1e9, 1e9, 1e9}; // a whole view passes over the records in order
         index.query(everything, found);
         ASSERT_EQ(found, Meeting(index, everything)) << after;
     };

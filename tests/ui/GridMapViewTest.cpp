@@ -2,10 +2,10 @@
 
 #include <QImage>
 
-#include <cmath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "model/CollisionFileLoader.h"
 #include "model/CubeRecords.h"
@@ -93,7 +93,7 @@ TEST_F(GridMapViewTest, EachCellIsDrawnInTheColourOfItsCount) {
 
 TEST_F(GridMapViewTest, AClickOnACellSendsAPointTheSearchFindsInThatCell) {
     test::FileSpec fixture = GridWithCounts({1, 2, 0, 3, 1, 1, 0, 2, 4, 1, 1, 5});
-    fixture.clipMinX = 0.1f;  // bounds that floats cannot hold exactly
+    fixture.clipMinX = 0.1f; // bounds that floats cannot hold exactly
     fixture.clipMinZ = -7.3f;
     fixture.stepX = 0.3f;
     fixture.stepZ = 1.7f;
@@ -130,8 +130,7 @@ TEST_F(GridMapViewTest, ADragPansWithoutPickingAndTheWheelZoomsAboutTheCursor) {
     const QPointF cursor(250, 80);
     const QPointF under = view.screenToWorld(cursor);
     const double before = view.worldToScreen(1, 0).x() - view.worldToScreen(0, 0).x();
-    QWheelEvent wheel(cursor, view.mapToGlobal(cursor), {}, QPoint(0, 240), Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(cursor, view.mapToGlobal(cursor), {}, QPoint(0, 240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &wheel);
     EXPECT_NEAR(view.worldToScreen(1, 0).x() - view.worldToScreen(0, 0).x(), 2 * before, 1e-9);
     EXPECT_NEAR(view.worldToScreen(under.x(), under.y()).x(), cursor.x(), 1e-6);
@@ -182,14 +181,14 @@ TEST_F(GridMapViewTest, TheSearchedCellIsOutlinedUntilAnotherFileIsShown) {
     const Shown s = Parse(GridWithCounts({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     file_ = s.file;
     show(s);
-    const WorldRect r = CellWorldRect(file_, 7);  // column 3, row 2
+    const WorldRect r = CellWorldRect(file_, 7); // column 3, row 2
     const QPoint left = at(r.minX, (r.minZ + r.maxZ) / 2), top = at((r.minX + r.maxX) / 2, r.maxZ);
     EXPECT_FALSE(Near(picture(), left, GridMapView::kHighlightColour));
     view.setHighlightedCell(7);
     const QImage marked = picture();
     EXPECT_TRUE(Near(marked, left, GridMapView::kHighlightColour));
     EXPECT_TRUE(Near(marked, top, GridMapView::kHighlightColour));
-    view.setHighlightedCell(13);  // past the last cell
+    view.setHighlightedCell(13); // past the last cell
     EXPECT_EQ(view.highlightedCell(), std::nullopt);
 
     view.setHighlightedCell(7);

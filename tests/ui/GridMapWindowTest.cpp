@@ -59,7 +59,7 @@ TEST_F(GridMapWindowTest, AClickIsPassedOnAndTheCursorIsDescribed) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QSignalSpy picked(&window, &GridMapWindow::pointPicked);
-    const QPoint cell4 = window.view()->worldToScreen(15, 15).toPoint();  // 2 x 2 cells of 10
+    const QPoint cell4 = window.view()->worldToScreen(15, 15).toPoint(); // 2 x 2 cells of 10
     QTest::mouseMove(window.view(), cell4);
     EXPECT_TRUE(window.cursorText().startsWith("X: 15")) << window.cursorText().toStdString();
     EXPECT_TRUE(window.cursorText().endsWith("cell 4 (0 references)")) << window.cursorText().toStdString();
@@ -76,8 +76,8 @@ TEST_F(GridMapWindowTest, KeyFFitsTheGridAgainAfterAZoom) {
     GridMapView* view = window.view();
     const QPointF fitted = view->worldToScreen(20, 20);
     const QPointF cursor(30, 40);
-    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), {}, QPoint(0, 480), Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), {}, QPoint(0, 480), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(view, &wheel);
     ASSERT_NE(view->worldToScreen(20, 20), fitted);
     QTest::keyClick(&window, Qt::Key_F);

@@ -16,10 +16,10 @@
 #include "model/CubeRecords.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/GridMapTestApp.h"
-#include "ui/gridmap/GridMapView.h"
-#include "ui/gridmap/GridMapWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
+#include "ui/gridmap/GridMapView.h"
+#include "ui/gridmap/GridMapWindow.h"
 
 namespace velkar::ui {
 namespace {
@@ -119,8 +119,8 @@ TEST_F(GridMapWiringTest, AClickSearchesAsTypingThePointDoes) {
     const WorldRect r = CellWorldRect(*main.collisionFile(), 10);
     QTest::mouseClick(map.view(), Qt::LeftButton, {},
                       map.view()->worldToScreen((r.minX + r.maxX) / 2, (r.minZ + r.maxZ) / 2).toPoint());
-    EXPECT_EQ(lists(), (QStringList{"kkx: ( ) Клип.№ 1, ( ) Клип.№ 2", "kk80: ( ) Клип.№ 1", "kk81: ",
-                                    "kk82: ", "kk83: ", "kk84: ( ) Клип.№ 1"}));
+    EXPECT_EQ(lists(), (QStringList{"kkx: ( ) Клип.№ 1, ( ) Клип.№ 2", "kk80: ( ) Клип.№ 1",
+                                    "kk81: ", "kk82: ", "kk83: ", "kk84: ( ) Клип.№ 1"}));
 }
 
 // 2 x 2 cells of 10 from the origin and three cubes named north, south and
@@ -195,7 +195,7 @@ TEST_F(GridMapCubesTest, AClickOnAnOutlineSelectsTheCubesNameAndKeepsTheSearched
 
 TEST_F(GridMapCubesTest, FollowingDeleteRestoreAndInsertEqualsAFullRead) {
     expectSameAsAFullRead("open");
-    main.findAtPoint(5, 5);  // cell 1 lists cube 1
+    main.findAtPoint(5, 5); // cell 1 lists cube 1
     auto* cubes = main.findChild<QListWidget*>("kk81");
     ASSERT_EQ(cubes->count(), 1);
     cubes->setCurrentRow(0);

@@ -50,12 +50,9 @@ QStringList VisiblePanels(const WindowHarness& h) {
 // Runs one menu command or close image by its name.
 void Run(WindowHarness& h, const QString& command) {
     const QByteArray name = command.toLatin1();
-    if (command.startsWith(QStringLiteral("Image")))
-        h.click(name.constData());
-    else if (command == QStringLiteral("open"))
-        h.action("tree")->trigger();
-    else
-        h.action(name.constData())->trigger();
+    if (command.startsWith(QStringLiteral("Image"))) h.click(name.constData());
+    else if (command == QStringLiteral("open")) h.action("tree")->trigger();
+    else h.action(name.constData())->trigger();
 }
 
 bool FindPanelIsEmpty(const WindowHarness& h) {
@@ -192,7 +189,7 @@ private slots:
             h.materials()->setCurrentIndex(12);
             h.action("avt")->trigger();
             h.action("poiskk")->trigger();
-            QCOMPARE(h.box("kub_l")->text(), QStringLiteral("2.5"));  // other panels leave the inputs alone
+            QCOMPARE(h.box("kub_l")->text(), QStringLiteral("2.5")); // other panels leave the inputs alone
             for (const QString& command : reopen) Run(h, command);
             for (const char* name : {"kub_x", "kub_y", "kub_z", "kub_l", "kub_h", "kub_b"})
                 QCOMPARE(h.box(name)->text(), QStringLiteral("0"));
@@ -218,8 +215,9 @@ private slots:
 
     void opensAFileAndShowsItsNames() {
         test::FileSpec fixture = EveryKindInCellOne();
-        fixture.names = {"first", std::string("\0hidden", 7), "twin", "twin", std::string("ab\0cd", 5),
-                      "a name well over thirty bytes long, cut", "caf\xE9"};
+        fixture.names = {"first",  std::string("\0hidden", 7), "twin",
+                         "twin",   std::string("ab\0cd", 5),   "a name well over thirty bytes long, cut",
+                         "caf\xE9"};
         const std::string path = WriteFile(fixture);
         WindowHarness h;
         QSignalSpy changed(&h.window, &ui::MainWindow::fileChanged);
@@ -242,7 +240,7 @@ private slots:
         qputenv("LC_ALL", "ru_RU.UTF-8");
         {
             test::FileSpec fixture = EveryKindInCellOne();
-            fixture.names = {"\xC4\xEE\xEC"};  // "Дом" in windows-1251
+            fixture.names = {"\xC4\xEE\xEC"}; // "Дом" in windows-1251
             WindowHarness h;
             h.open(WriteFile(fixture));
             QCOMPARE(h.objectNames(), QStringList{QStringLiteral("Дом")});
@@ -255,14 +253,15 @@ private slots:
         test::TestSettings testSettings;
         QSettings().remove(QStringLiteral("codePage"));
         test::FileSpec fixture = EveryKindInCellOne();
-        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3", "wall"};  // "стена_3" in windows-1251
+        fixture.names = {"\xF1\xF2\xE5\xED\xE0_3", "wall"}; // "стена_3" in windows-1251
         const std::string path = WriteFile(fixture);
         {
             WindowHarness h;
             QCOMPARE(h.labelText("codePageLabel"), QString());
             h.open(path);
             QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("стена_3"), QStringLiteral("wall")}));
-            QCOMPARE(h.labelText("codePageLabel"), QStringLiteral("Code page windows-1251 (automatic: Cyrillic names)"));
+            QCOMPARE(h.labelText("codePageLabel"),
+                     QStringLiteral("Code page windows-1251 (automatic: Cyrillic names)"));
             QCOMPARE(h.labelText("LabelP"), QString::fromStdString(path));
             QVERIFY(h.action("codepage-auto")->isChecked());
             h.action("codepage-windows-1252")->trigger();
@@ -352,7 +351,7 @@ private slots:
             if (fileOpenBefore) {
                 h.open(WriteFile(EveryKindInCellOne()));
                 h.action("poiskk")->trigger();
-                h.click("Command1");  // results in the lists, which must survive
+                h.click("Command1"); // results in the lists, which must survive
                 QCOMPARE(h.list("kk81")->count(), 1);
             }
             const QStringList before = h.snapshot();
@@ -400,7 +399,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         h.open(WriteFile(fixture));
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(h.box("Text17")->text(), QStringLiteral("1.5"));  // the saved box reads back in any locale
+        QCOMPARE(h.box("Text17")->text(), QStringLiteral("1.5")); // the saved box reads back in any locale
         QCOMPARE(h.box("Text11")->text(), QStringLiteral("0,3333333"));
         QCOMPARE(h.box("Text15")->text(), QStringLiteral("1234567"));
     }
@@ -433,7 +432,7 @@ private slots:
         for (int b = 0; b < 4; ++b) expected[at + b] = static_cast<std::uint8_t>(bits >> (8 * b));
         QVERIFY(test::ReadFile(path) == expected);
         QCOMPARE(std::bit_cast<quint32>(h.window.collisionFile()->SizeLimit), bits);
-        QCOMPARE(h.box("Text17")->text(), text);  // left as typed
+        QCOMPARE(h.box("Text17")->text(), text); // left as typed
         QCOMPARE(changed.count(), 1);
     }
 
@@ -443,17 +442,18 @@ private slots:
         QTest::addColumn<QString>("shown");
         const std::pair<quint32, const char*> values[] = {
             {std::bit_cast<quint32>(12.5f), "12.5"},
-            {0x3EAAAAAB, "0.33333334"},  // 7 digits would read back as 0x3EAAAAAA
+            {0x3EAAAAAB, "0.33333334"}, // 7 digits would read back as 0x3EAAAAAA
             {std::bit_cast<quint32>(1e-7f), "1.0e-7"},
             {0x7F7FFFFF, "3.4028235e38"},
             {0x7F800000, "1.0e39"},
             {0xFF800000, "-1.0e39"},
             {0x7FC00000, "NaN"},
-            {std::bit_cast<quint32>(16777216.0f), "16777216.0"},  // 16777217 as a float
+            {std::bit_cast<quint32>(16777216.0f), "16777216.0"}, // 16777217 as a float
         };
         for (const char* locale : {"C", "ru_RU", "de_DE"})
             for (const auto& [bits, shown] : values)
-                QTest::addRow("%s %s", locale, shown) << QString::fromLatin1(locale) << bits << QString::fromLatin1(shown);
+                QTest::addRow("%s %s", locale, shown)
+                    << QString::fromLatin1(locale) << bits << QString::fromLatin1(shown);
     }
 
     void anUntouchedSaveKeepsTheSizeLimitsBytes() {

@@ -9,17 +9,17 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
-#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "storage/FileSystem.h"
@@ -30,11 +30,11 @@ namespace velkar::test {
 
 class FakeDialogs : public ui::UserDialogs {
 public:
-    std::optional<QString> nextPath;  // what the open dialog answers; nothing is a cancel
-    QStringList titles, messages;     // every message told, in order
+    std::optional<QString> nextPath; // what the open dialog answers; nothing is a cancel
+    QStringList titles, messages;    // every message told, in order
     int asked = 0;
-    QString askedIn;                  // the folder the open dialog last started in
-    bool chooseReload = false;        // the answer to an offer to reload
+    QString askedIn;           // the folder the open dialog last started in
+    bool chooseReload = false; // the answer to an offer to reload
     int reloadOffers = 0;
 
     std::optional<QString> askOpenPath(const QString& folder) override {
@@ -134,10 +134,8 @@ struct WindowHarness {
         // Key clicks carry Latin-1 only; other text is put in as an input method would.
         bool latin1 = true;
         for (QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
-        if (latin1)
-            QTest::keyClicks(edit, text);
-        else
-            edit->insert(text);
+        if (latin1) QTest::keyClicks(edit, text);
+        else edit->insert(text);
     }
 
     // The names that List1 shows, in order.

@@ -12,7 +12,7 @@ namespace velkar::ui {
 class GridMapColourScale {
 public:
     static constexpr QRgb kEmpty = qRgb(0xF4, 0xF2, 0xEC);
-    static constexpr std::int32_t kLinearUpTo = 16;  // larger maxima get a log scale
+    static constexpr std::int32_t kLinearUpTo = 16; // larger maxima get a log scale
 
     explicit GridMapColourScale(std::int32_t maxCount = 0);
 

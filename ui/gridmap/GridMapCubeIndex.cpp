@@ -6,8 +6,8 @@
 namespace velkar::ui {
 namespace {
 
-constexpr std::int64_t kLargeSpan = 64;      // buckets; beyond it a cube is tested on every query
-constexpr std::size_t kMostMoved = 4096;     // changed records tested one by one before a rebuild
+constexpr std::int64_t kLargeSpan = 64;  // buckets; beyond it a cube is tested on every query
+constexpr std::size_t kMostMoved = 4096; // changed records tested one by one before a rebuild
 
 std::int32_t Clamp(double v, std::int32_t count) {
     if (!(v > 0)) return 0;
@@ -59,8 +59,7 @@ void GridMapCubeIndex::replace(std::int32_t record, const CubeRecordBox& box) {
     const bool same = before.minX == now.minX && before.minZ == now.minZ && before.maxX == now.maxX &&
                       before.maxZ == now.maxZ;
     if (same || !bucketed_[r]) {
-        if (!bucketed_[r] && std::find(moved_.begin(), moved_.end(), record) == moved_.end())
-            moved_.push_back(record);
+        if (!bucketed_[r] && std::find(moved_.begin(), moved_.end(), record) == moved_.end()) moved_.push_back(record);
         return;
     }
     bucketed_[r] = 0;
@@ -124,8 +123,8 @@ void GridMapCubeIndex::buildBuckets() const {
     }
     if (!any) return;
     // About four cubes per bucket when they are spread evenly.
-    const auto side = static_cast<std::int32_t>(
-        std::clamp(std::ceil(std::sqrt(static_cast<double>(drawn_) / 4)), 1.0, 1024.0));
+    const auto side =
+        static_cast<std::int32_t>(std::clamp(std::ceil(std::sqrt(static_cast<double>(drawn_) / 4)), 1.0, 1024.0));
     columns_ = x1 > x0 ? side : 1;
     rows_ = z1 > z0 ? side : 1;
     originX_ = x0;
@@ -136,7 +135,7 @@ void GridMapCubeIndex::buildBuckets() const {
     start_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
     for (std::int32_t id = 0; id < n; ++id) {
         const auto r = static_cast<std::size_t>(id);
-        if (!show_[r]) continue;  // a blank record comes back through replace()
+        if (!show_[r]) continue; // a blank record comes back through replace()
         const CubeBoxXZ& c = boxes_[r];
         const Span s = spans_[r] = spanOf(c.minX, c.minZ, c.maxX, c.maxZ);
         bucketed_[r] = 1;
@@ -156,12 +155,12 @@ void GridMapCubeIndex::buildBuckets() const {
         const Span& s = spans_[r];
         if (static_cast<std::int64_t>(s.x1 - s.x0 + 1) * (s.z1 - s.z0 + 1) > kLargeSpan) continue;
         for (std::int32_t bz = s.z0; bz <= s.z1; ++bz)
-            for (std::int32_t bx = s.x0; bx <= s.x1; ++bx) ids_[static_cast<std::size_t>(fill[static_cast<std::size_t>(bz) * columns_ + bx]++)] = id;
+            for (std::int32_t bx = s.x0; bx <= s.x1; ++bx)
+                ids_[static_cast<std::size_t>(fill[static_cast<std::size_t>(bz) * columns_ + bx]++)] = id;
     }
 }
 
-GridMapCubeIndex::Span GridMapCubeIndex::spanOf(double minX, double minZ, double maxX,
-                                                double maxZ) const {
+GridMapCubeIndex::Span GridMapCubeIndex::spanOf(double minX, double minZ, double maxX, double maxZ) const {
     return {Clamp((minX - originX_) / sizeX_, columns_), Clamp((minZ - originZ_) / sizeZ_, rows_),
             Clamp((maxX - originX_) / sizeX_, columns_), Clamp((maxZ - originZ_) / sizeZ_, rows_)};
 }

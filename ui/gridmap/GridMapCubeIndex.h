@@ -49,10 +49,10 @@ private:
     Span spanOf(double minX, double minZ, double maxX, double maxZ) const;
 
     std::vector<CubeRecordBox> records_;
-    std::vector<CubeBoxXZ> boxes_;       // normalised footprints, by record
-    std::vector<std::uint8_t> show_;     // 1 when the record is drawn
+    std::vector<CubeBoxXZ> boxes_;   // normalised footprints, by record
+    std::vector<std::uint8_t> show_; // 1 when the record is drawn
     std::size_t drawn_ = 0;
-    WorldRect bounds_{0, 0, 0, 0};       // of the drawn footprints when the buckets were dropped
+    WorldRect bounds_{0, 0, 0, 0}; // of the drawn footprints when the buckets were dropped
     // The buckets, built when a query first needs them.
     mutable bool built_ = false;
     mutable std::vector<std::uint8_t> bucketed_; // 1 when the buckets list it at its present footprint

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "text/NumberText.h"
 #include "search/CellLocator.h"
+#include "text/NumberText.h"
 
 namespace velkar::ui {
 namespace {
@@ -33,7 +33,7 @@ template <typename Upper>
 float IntoBand(float v, std::int32_t index, Upper upper) {
     const float high = upper(index);
     const float low = index > 1 ? upper(index - 1) : -std::numeric_limits<float>::infinity();
-    if (!(low < high)) return v;  // a band too thin for floats cannot be hit
+    if (!(low < high)) return v; // a band too thin for floats cannot be hit
     if (v < low) return low;
     if (!(v < high)) return std::nextafter(high, -std::numeric_limits<float>::infinity());
     return v;
@@ -69,8 +69,8 @@ WorldRect CellWorldRect(const CollisionFile& file, std::int32_t k) {
 }
 
 PickedPoint PickPoint(const CollisionFile& file, double x, double z, double resolution) {
-    PickedPoint p{RoundToFloat(RoundToDecimals(x, resolution)),
-                  RoundToFloat(RoundToDecimals(z, resolution)), std::nullopt};
+    PickedPoint p{RoundToFloat(RoundToDecimals(x, resolution)), RoundToFloat(RoundToDecimals(z, resolution)),
+                  std::nullopt};
     // LocateCell's bounds only rise with the index when the steps are positive;
     // other grids get the point as it is.
     if (auto cell = DrawnCell(file, x, z); cell && file.CellStepX > 0 && file.CellStepZ > 0) {

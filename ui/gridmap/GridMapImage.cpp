@@ -13,12 +13,9 @@ std::int64_t Blocks(std::int64_t cells, std::int64_t per) { return (cells + per 
 GridMapImage BuildGridMapImage(const CollisionFile& file, const GridMapColourScale& scale) {
     GridMapImage out;
     const std::int64_t W = file.CellCountX, H = file.CellCountZ;
-    if (W <= 0 || H <= 0 || static_cast<std::int64_t>(file.CellReferenceCounts.size()) != W * H + 1)
-        return out;
+    if (W <= 0 || H <= 0 || static_cast<std::int64_t>(file.CellReferenceCounts.size()) != W * H + 1) return out;
     std::int64_t f = 1;
-    while (Blocks(W, f) * Blocks(H, f) > kMaxGridMapPixels || Blocks(W, f) > 32767 ||
-           Blocks(H, f) > 32767)
-        ++f;
+    while (Blocks(W, f) * Blocks(H, f) > kMaxGridMapPixels || Blocks(W, f) > 32767 || Blocks(H, f) > 32767) ++f;
     out.cellsPerPixel = static_cast<std::int32_t>(f);
     const int w = static_cast<int>(Blocks(W, f)), h = static_cast<int>(Blocks(H, f));
     out.image = QImage(w, h, QImage::Format_RGB32);
@@ -28,18 +25,17 @@ GridMapImage BuildGridMapImage(const CollisionFile& file, const GridMapColourSca
     std::vector<QRgb> table;
     if (scale.maxCount() <= 65536) {
         table.resize(static_cast<std::size_t>(scale.maxCount()) + 1);
-        for (std::size_t c = 0; c < table.size(); ++c)
-            table[c] = scale.colourFor(static_cast<std::int32_t>(c));
+        for (std::size_t c = 0; c < table.size(); ++c) table[c] = scale.colourFor(static_cast<std::int32_t>(c));
     }
     auto colour = [&](std::int32_t n) {
         return n >= 0 && static_cast<std::size_t>(n) < table.size() ? table[static_cast<std::size_t>(n)]
-                                                                     : scale.colourFor(n);
+                                                                    : scale.colourFor(n);
     };
 
     if (f == 1) {
         for (int py = 0; py < h; ++py) {
             auto* line = reinterpret_cast<QRgb*>(out.image.scanLine(py));
-            const std::int64_t first = (H - 1 - py) * W + 1;  // cell k of column 1 in row H - py
+            const std::int64_t first = (H - 1 - py) * W + 1; // cell k of column 1 in row H - py
             for (int px = 0; px < w; ++px) line[px] = colour(counts[static_cast<std::size_t>(first + px)]);
         }
         return out;

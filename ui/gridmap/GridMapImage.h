@@ -15,7 +15,7 @@ namespace velkar::ui {
 // one pixel per block of cellsPerPixel x cellsPerPixel cells, coloured by the
 // largest count in the block.
 struct GridMapImage {
-    QImage image;                  // null for a grid without cells
+    QImage image; // null for a grid without cells
     std::int32_t cellsPerPixel = 1;
 };
 

@@ -43,15 +43,15 @@ void GridMapLegend::paintEvent(QPaintEvent*) {
                              QColor(GridMapColourScale::RampColour(span ? row / static_cast<double>(span) : 1)));
         painter.setPen(Qt::black);
         painter.drawRect(left, barTop, barWidth - 1, span);
-        int lastLabel = barTop - line;  // labels are placed from the top down, the maximum first
+        int lastLabel = barTop - line; // labels are placed from the top down, the maximum first
         const auto counts = scale_.legendCounts();
         for (auto it = counts.rbegin(); it != counts.rend(); ++it) {
             const int at = barBottom - static_cast<int>(std::lround(scale_.position(*it) * span));
             if (at - lastLabel < line + 2 && *it != counts.back()) continue;
             painter.setPen(palette().windowText().color());
             painter.drawLine(left + barWidth, at, left + barWidth + 4, at);
-            painter.drawText(QRect(textLeft, at - line / 2, width() - textLeft, line),
-                             Qt::AlignLeft | Qt::AlignVCenter, QString::number(*it));
+            painter.drawText(QRect(textLeft, at - line / 2, width() - textLeft, line), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString::number(*it));
             lastLabel = at;
         }
     }
@@ -90,9 +90,7 @@ void GridMapLegend::paintEvent(QPaintEvent*) {
         painter.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
         painter.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
     });
-    key(tr("outside the grid"), [&](QRect r) {
-        painter.fillRect(r, QColor(GridMapView::kOutsideColour));
-    });
+    key(tr("outside the grid"), [&](QRect r) { painter.fillRect(r, QColor(GridMapView::kOutsideColour)); });
 }
 
 } // namespace velkar::ui

@@ -12,13 +12,12 @@
 namespace velkar::ui {
 namespace {
 
-constexpr double kFitMargin = 0.92;       // share of the view the fitted grid fills
-constexpr double kMaxZoomOut = 16;        // below the fitted scale
-constexpr double kMaxCellPixels = 20000;  // the largest a cell gets on screen
+constexpr double kFitMargin = 0.92;      // share of the view the fitted grid fills
+constexpr double kMaxZoomOut = 16;       // below the fitted scale
+constexpr double kMaxCellPixels = 20000; // the largest a cell gets on screen
 
 bool Finite(const WorldRect& r) {
-    return std::isfinite(r.minX) && std::isfinite(r.minZ) && std::isfinite(r.maxX) &&
-           std::isfinite(r.maxZ);
+    return std::isfinite(r.minX) && std::isfinite(r.minZ) && std::isfinite(r.maxX) && std::isfinite(r.maxZ);
 }
 
 // What the view fits: the grid, else the clip area, else a unit square.
@@ -32,8 +31,8 @@ WorldRect FitTarget(const CollisionFile& f) {
 
 bool SameGrid(const CollisionFile& a, const CollisionFile& b) {
     return a.FilePath == b.FilePath && a.CellCountX == b.CellCountX && a.CellCountZ == b.CellCountZ &&
-           a.ClipAreaMinX == b.ClipAreaMinX && a.ClipAreaMinZ == b.ClipAreaMinZ &&
-           a.CellStepX == b.CellStepX && a.CellStepZ == b.CellStepZ;
+           a.ClipAreaMinX == b.ClipAreaMinX && a.ClipAreaMinZ == b.ClipAreaMinZ && a.CellStepX == b.CellStepX &&
+           a.CellStepZ == b.CellStepZ;
 }
 
 } // namespace
@@ -130,9 +129,9 @@ std::optional<std::int32_t> GridMapView::cubeAt(QPointF p) const {
         // Distance to the rectangle's border, from inside or outside it.
         const double dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
         const double dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
-        const double distance = dx > 0 || dy > 0 ? std::hypot(dx, dy)
-                                                 : std::min({p.x() - r.left(), r.right() - p.x(),
-                                                             p.y() - r.top(), r.bottom() - p.y()});
+        const double distance =
+            dx > 0 || dy > 0 ? std::hypot(dx, dy)
+                             : std::min({p.x() - r.left(), r.right() - p.x(), p.y() - r.top(), r.bottom() - p.y()});
         if (distance <= bestDistance && (!best || distance < bestDistance || id > *best)) {
             best = id;
             bestDistance = distance;
@@ -164,8 +163,7 @@ QPointF GridMapView::worldToScreen(double x, double z) const {
 }
 
 QPointF GridMapView::screenToWorld(QPointF p) const {
-    return {centreX_ + (p.x() - width() / 2.0) / pixelsPerUnit_,
-            centreZ_ - (p.y() - height() / 2.0) / pixelsPerUnit_};
+    return {centreX_ + (p.x() - width() / 2.0) / pixelsPerUnit_, centreZ_ - (p.y() - height() / 2.0) / pixelsPerUnit_};
 }
 
 WorldRect GridMapView::visibleWorld() const {

@@ -37,8 +37,8 @@ public:
     static constexpr QRgb kCubeColour = qRgb(0xFF, 0x1F, 0x8E);
     static constexpr QRgb kHighlightColour = qRgb(0xFF, 0x00, 0x00);
     static constexpr QRgb kGridLineColour = qRgb(0x30, 0x30, 0x30);
-    static constexpr double kOutlineFrom = 4;   // pixels; smaller cubes go to the density layer
-    static constexpr double kPickDistance = 3;  // pixels from an outline that a click still picks it
+    static constexpr double kOutlineFrom = 4;  // pixels; smaller cubes go to the density layer
+    static constexpr double kPickDistance = 3; // pixels from an outline that a click still picks it
 
     explicit GridMapView(QWidget* parent = nullptr);
 
@@ -115,7 +115,7 @@ private:
     void paintHighlight(QPainter& painter) const;
     void paintClipCorners(QPainter& painter) const;
 
-    CollisionFile grid_;  // the descriptor and CellReferenceCounts of the file shown
+    CollisionFile grid_; // the descriptor and CellReferenceCounts of the file shown
     bool hasFile_ = false;
     GridMapColourScale scale_;
     GridMapImage image_;
@@ -125,13 +125,13 @@ private:
     double pixelsPerUnit_ = 1;
     double centreX_ = 0, centreZ_ = 0;
     double fitPixelsPerUnit_ = 1;
-    bool userMoved_ = false;  // until the user zooms or pans, a resize fits again
+    bool userMoved_ = false; // until the user zooms or pans, a resize fits again
 
     bool pressed_ = false, dragging_ = false;
     QPointF pressPos_, lastPos_;
     mutable std::vector<std::int32_t> visible_;
-    mutable QImage outlines_;  // the layer the density and the cube outlines are set into
-    mutable std::vector<std::uint16_t> density_;  // small cubes per device pixel
+    mutable QImage outlines_;                    // the layer the density and the cube outlines are set into
+    mutable std::vector<std::uint16_t> density_; // small cubes per device pixel
 };
 
 } // namespace velkar::ui

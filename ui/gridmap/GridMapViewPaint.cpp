@@ -45,10 +45,11 @@ void GridMapView::paintShading(QPainter& painter, const WorldRect& grid) const {
                               height() / 2.0 - (top - centreZ_) * s);
     // Only the pixels on screen, so that deep zooms scale a small piece.
     const QRectF shown = toScreen.inverted().mapRect(QRectF(rect()));
-    const QRect source = QRect(QPoint(static_cast<int>(std::floor(std::max(0.0, shown.left()))),
-                                      static_cast<int>(std::floor(std::max(0.0, shown.top())))),
-                               QPoint(static_cast<int>(std::min<double>(image_.image.width() - 1, std::ceil(shown.right()))),
-                                      static_cast<int>(std::min<double>(image_.image.height() - 1, std::ceil(shown.bottom())))));
+    const QRect source =
+        QRect(QPoint(static_cast<int>(std::floor(std::max(0.0, shown.left()))),
+                     static_cast<int>(std::floor(std::max(0.0, shown.top())))),
+              QPoint(static_cast<int>(std::min<double>(image_.image.width() - 1, std::ceil(shown.right()))),
+                     static_cast<int>(std::min<double>(image_.image.height() - 1, std::ceil(shown.bottom())))));
     if (source.isEmpty()) return;
     painter.save();
     painter.setClipRect(screenRect(grid).intersected(QRectF(rect())));
@@ -107,7 +108,7 @@ void GridMapView::paintCubes(QPainter& painter) const {
         // v + 1.5 stays positive, so the cast rounds down as floor(v + 0.5) would.
         return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(count)) + 1.5) - 1;
     };
-    const double outlineFrom = kOutlineFrom / pixelsPerUnit_;  // world units, as outlined() has it
+    const double outlineFrom = kOutlineFrom / pixelsPerUnit_; // world units, as outlined() has it
     struct Outline {
         int x0, y0, x1, y1;
     };
@@ -132,7 +133,7 @@ void GridMapView::paintCubes(QPainter& painter) const {
                 std::uint16_t& n = density_[static_cast<std::size_t>(y) * w + x];
                 pixelsHit += n == 0;
                 ++hits;
-                n += n < kDensitySteps;  // counting further would draw the same
+                n += n < kDensitySteps; // counting further would draw the same
             }
     }
     if (top > bottom) return;
@@ -185,7 +186,7 @@ void GridMapView::paintClipCorners(QPainter& painter) const {
     struct Corner {
         float x, z;
         QString label;
-        bool below;  // label below the mark (the min corner) or above it
+        bool below; // label below the mark (the min corner) or above it
     };
     const Corner corners[] = {
         {grid_.ClipAreaMinX, grid_.ClipAreaMinZ, tr("min"), true},

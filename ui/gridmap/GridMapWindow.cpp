@@ -33,7 +33,8 @@ GridMapWindow::GridMapWindow(QWidget* parent)
     fitAction->setToolTip(tr("Show the whole grid (F)"));
     connect(fitAction, &QAction::triggered, this, &GridMapWindow::fit);
     toolBar->addSeparator();
-    toolBar->addWidget(new QLabel(tr("Wheel: zoom   Drag: pan   Click: find at the point, or pick a cube by its outline"), toolBar));
+    toolBar->addWidget(
+        new QLabel(tr("Wheel: zoom   Drag: pan   Click: find at the point, or pick a cube by its outline"), toolBar));
 
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(true);
@@ -99,8 +100,7 @@ bool GridMapWindow::followCubes(const CollisionFile& file, const FileEdit& edit)
     const std::int32_t shown = view_->cubes().recordCount();
     try {
         switch (edit.change) {
-        case FileEdit::Change::DescriptorValue:
-            return true;
+        case FileEdit::Change::DescriptorValue: return true;
         case FileEdit::Change::RecordRewritten: {
             if (edit.recordKind != layout::CollisionKind::Cube) return true;
             const auto record = static_cast<std::int64_t>(edit.recordOffset / layout::kCubeRecordSize);
@@ -118,8 +118,7 @@ bool GridMapWindow::followCubes(const CollisionFile& file, const FileEdit& edit)
         }
         }
     } catch (const FormatError&) {
-    } catch (const FileError&) {
-    }
+    } catch (const FileError&) {}
     return false;
 }
 
@@ -129,9 +128,7 @@ void GridMapWindow::showPickedText(const QString& text) {
     pickedLabel_->setVisible(!text.isEmpty());
 }
 
-void GridMapWindow::setHighlightedCell(std::optional<std::int32_t> cell) {
-    view_->setHighlightedCell(cell);
-}
+void GridMapWindow::setHighlightedCell(std::optional<std::int32_t> cell) { view_->setHighlightedCell(cell); }
 
 void GridMapWindow::fit() { view_->fit(); }
 
@@ -144,8 +141,7 @@ void GridMapWindow::describeFile(const CollisionFile& file, const QString& probl
                        .arg(file.CellCountX)
                        .arg(file.CellCountZ)
                        .arg(static_cast<qulonglong>(view_->cubeCount()));
-    if (!GridWorldRect(file))
-        text = tr("%1 × %2 cells: no grid to draw").arg(file.CellCountX).arg(file.CellCountZ);
+    if (!GridWorldRect(file)) text = tr("%1 × %2 cells: no grid to draw").arg(file.CellCountX).arg(file.CellCountZ);
     if (!problem.isEmpty()) text += QStringLiteral("  —  ") + problem;
     fileLabel_->setText(text);
     cursorLabel_->clear();

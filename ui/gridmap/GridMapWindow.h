@@ -63,7 +63,7 @@ private:
     QLabel* cursorLabel_;
     QLabel* fileLabel_;
     QLabel* pickedLabel_;
-    bool cubesRead_ = false;  // the cubes shown are those of the file shown
+    bool cubesRead_ = false; // the cubes shown are those of the file shown
 };
 
 } // namespace velkar::ui
