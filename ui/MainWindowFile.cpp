@@ -176,7 +176,7 @@ void MainWindow::fillRecentMenu() {
     recentMenu_->clear();
     const QStringList paths = RecentFiles::paths();
     for (int i = 0; i < paths.size(); ++i) {
-        const QString path = paths[i];
+        const QString& path = paths[i];
         QAction* action =
             recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
         action->setObjectName(QStringLiteral("recent%1").arg(i + 1));

@@ -19,7 +19,7 @@ struct GridMapImage {
     std::int32_t cellsPerPixel = 1;
 };
 
-inline constexpr std::int64_t kMaxGridMapPixels = 16 * 1024 * 1024;
+inline constexpr std::int64_t kMaxGridMapPixels = std::int64_t{16} * 1024 * 1024;
 
 // The shading of `file`'s CellReferenceCounts in the colours of `scale`.
 GridMapImage BuildGridMapImage(const CollisionFile& file, const GridMapColourScale& scale);
