@@ -23,6 +23,11 @@ std::string FloatText(float value);
 // when it is not finite (JSON has no such numbers).
 Json JsonFloat(float value);
 
+// `value` as a JSON number: the shortest digits that read back as the same
+// 32-bit float, plain from 1e-4 to below 1e6 ("2.5", "100.0", "0.001"), else
+// in exponent form ("9e+09", "1.5e-05"); "null" when it is not finite.
+std::string JsonNumberText(float value);
+
 // A scalar as a person reads it: a float as FloatText, a string without
 // quotes, anything else as JSON.
 std::string PlainText(const Json& value);

@@ -40,6 +40,22 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"HexadecimalPrefix", "&H10", {0x00, 0x00, 0x80, 0x41}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The JSON gives the float written as its shortest text, as the text output does.
+TEST(KlztoolSetSizeLimit, JsonGivesTheTextAsTypedAndTheShortestFloat) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"9e9", "\"text\":\"9e9\",\"read\":\"9e+09\",\"size_limit\":9e+09,"},
+        {"3e10", "\"size_limit\":3e+10,"},
+        {"1.2e11", "\"size_limit\":1.2e+11,"},
+        {"12.5", "\"size_limit\":12.5,"},
+    };
+    for (const auto& [text, part] : cases) {
+        const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+        const test::ToolResult r = test::RunTool({"set-size-limit", path, text, "--json"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(part), std::string::npos) << text << ": " << r.out;
+    }
+}
+
 TEST(KlztoolSetSizeLimit, ANumberBeyondTheDoubleRangeIsRefusedAndNothingIsWritten) {
     const auto before = test::BuildFile(test::WorkedExample());
     const std::string path = test::WriteTempFile(before);
