@@ -5,6 +5,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
@@ -197,18 +199,45 @@ bool IsNumber(const std::string& text) {
     return !text.empty() && end == text.c_str() + text.size();
 }
 
-// The two forms CLI11 misreads, rewritten before it sees them: it takes
-// "-.5" for an option (written "-0.5" it is a value, as "-5" already is;
-// the value of an option is left as typed), and "--name=" for an option
-// that takes the next argument as its value (split as "--name" "" it is the
-// empty value that was typed).
-void RewriteForCli11(const CLI::App& app, std::vector<std::string>& args) {
-    if (args.empty()) return;
+// Where set-size-limit's TEXT stands in `args` (the command, then its
+// arguments): the second argument that is neither one of its options nor
+// such an option's value, or 0 when there is none. `quoted` says whether it
+// follows "--", after which CLI11 takes every argument as it is.
+std::size_t SizeLimitText(const CLI::App& command, const std::vector<std::string>& args, bool& quoted) {
+    int positionals = 0;
+    quoted = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!quoted && args[i] == "--") {
+            quoted = true;
+            continue;
+        }
+        const CLI::Option* option = quoted ? nullptr : command.get_option_no_throw(args[i]);
+        if (option) {
+            if (option->get_items_expected_min() > 0) ++i;
+            continue;
+        }
+        if (++positionals == 2) return i;
+    }
+    return 0;
+}
+
+// The forms CLI11 misreads, rewritten before it sees them: it takes "-.5"
+// for an option (written "-0.5" it is a value, as "-5" already is; the value
+// of an option is left as typed), and "--name=" for an option that takes the
+// next argument as its value (split as "--name" "" it is the empty value
+// that was typed). set-size-limit's TEXT is any text: one that begins with
+// "-" (which CLI11 takes for an option unless a number follows it) is set
+// aside and returned, to be taken as typed, and CLI11 sees a stand-in.
+std::optional<std::string> RewriteForCli11(const CLI::App& app, std::vector<std::string>& args) {
+    if (args.empty()) return std::nullopt;
     const CLI::App* command = nullptr;
     for (const CLI::App* c : app.get_subcommands({}))
         if (c->get_name() == args[0]) command = c;
-    if (!command) return;
+    if (!command) return std::nullopt;
+    bool quoted = false;
+    const std::size_t text = command->get_name() == "set-size-limit" ? SizeLimitText(*command, args, quoted) : 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
+        if (i == text) continue;
         if (args[i].size() > 3 && args[i].rfind("--", 0) == 0 && args[i].back() == '=') {
             args[i].pop_back();
             args.insert(args.begin() + static_cast<long>(i) + 1, "");
@@ -220,6 +249,8 @@ void RewriteForCli11(const CLI::App& app, std::vector<std::string>& args) {
         if (previous && previous->get_type_size() != 0) continue;
         args[i].insert(1, "0");
     }
+    if (text == 0 || quoted || args[text].rfind('-', 0) != 0) return std::nullopt;
+    return std::exchange(args[text], "TEXT");
 }
 
 int Usage(const std::string& message) {
@@ -256,7 +287,7 @@ int Run(int argc, char** argv) {
     if (!args.empty() && args[0].rfind('-', 0) != 0 &&
         app.get_subcommands([&](CLI::App* c) { return c->get_name() == args[0]; }).empty())
         return Usage("unknown command \"" + args[0] + "\"");
-    RewriteForCli11(app, args);
+    const std::optional<std::string> sizeLimitText = RewriteForCli11(app, args);
     std::reverse(args.begin(), args.end()); // CLI11 takes its arguments back to front
     try {
         app.parse(args);
@@ -268,6 +299,7 @@ int Run(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Usage(e.what());
     }
+    if (sizeLimitText) parsed.sizeLimit.text = *sizeLimitText;
 
     try {
         return run();

@@ -40,6 +40,36 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"HexadecimalPrefix", "&H10", {0x00, 0x00, 0x80, 0x41}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// TEXT is any text, whatever it begins with; options around it stay options.
+TEST(KlztoolSetSizeLimit, ATextThatBeginsWithAMinusIsTheTextAsTyped) {
+    const struct {
+        std::vector<std::string> args; // after the file
+        std::string out;
+    } cases[] = {
+        {{"-abc"}, "SizeLimit 0 written at offset 68 (read 0 from \"-abc\")\n"},
+        {{"-e5"}, "SizeLimit 0 written at offset 68 (read 0 from \"-e5\")\n"},
+        {{"-D"}, "SizeLimit 0 written at offset 68 (read 0 from \"-D\")\n"},
+        {{"-\t5"}, "SizeLimit -5 written at offset 68 (read -5 from \"-\\t5\")\n"},
+        {{"- 5"}, "SizeLimit -5 written at offset 68 (read -5 from \"- 5\")\n"},
+        {{"-5"}, "SizeLimit -5 written at offset 68 (read -5 from \"-5\")\n"},
+        {{"-.5"}, "SizeLimit -0.5 written at offset 68 (read -0.5 from \"-.5\")\n"},
+        {{"-"}, "SizeLimit 0 written at offset 68 (read 0 from \"-\")\n"},
+        {{"--", "-abc"}, "SizeLimit 0 written at offset 68 (read 0 from \"-abc\")\n"},
+        {{"--json", "-abc"}, "\"text\":\"-abc\",\"read\":\"0\",\"size_limit\":0.0,"},
+        {{"-abc", "--json"}, "\"text\":\"-abc\",\"read\":\"0\",\"size_limit\":0.0,"},
+        {{"-.5", "--json"}, "\"text\":\"-.5\",\"read\":\"-0.5\",\"size_limit\":-0.5,"},
+        {{"--json", "--", "-.5"}, "\"text\":\"-.5\",\"read\":\"-0.5\",\"size_limit\":-0.5,"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+        std::vector<std::string> args{"set-size-limit", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::ToolResult r = test::RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args[0] << ": " << r.out;
+    }
+}
+
 // The JSON gives the float written as its shortest text, as the text output does.
 TEST(KlztoolSetSizeLimit, JsonGivesTheTextAsTypedAndTheShortestFloat) {
     const std::pair<std::string, std::string> cases[] = {
