@@ -22,7 +22,8 @@ int ForEachFile(const std::vector<std::string>& files, bool json, std::ostream& 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
         if (!json && files.size() > 1)
-            out << (i > 0 ? "\n" : "") << "==> " << EscapeControls(file) << " <==" << headerEnd;
+            out << (i > 0 ? std::string(1, headerEnd) : std::string()) << "==> " << EscapeControls(file)
+                << " <==" << headerEnd;
         int code = kExitOk;
         std::string failure;
         try {

@@ -9,7 +9,7 @@ namespace velkar::cli {
 // Runs `one` on each of `files` in turn and returns the worst exit code:
 // 1 (a file refused) over 3 (problems found) over 0. With several files and
 // text output, each file's part begins with the line "==> FILE <==" (ended by
-// `headerEnd`), parts separated by an empty line. A FormatError, FileError or
+// `headerEnd`), parts separated by an empty line (a lone `headerEnd`). A FormatError, FileError or
 // lack of memory for one file is reported on `err` as "klztool: ..." and, for
 // JSON, as {"format": 1, "file": FILE, "error": MESSAGE} on `out`; the next
 // file is then taken.

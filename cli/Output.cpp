@@ -34,6 +34,20 @@ std::string EscapeControls(std::string_view text) {
     return out;
 }
 
+std::string EscapeName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    // A backslash is never part of a longer UTF-8 sequence, so the text
+    // between backslashes escapes as it would in the whole.
+    for (std::size_t at = 0;;) {
+        const std::size_t backslash = text.find('\\', at);
+        AppendEscaped(out, text.substr(at, backslash - at));
+        if (backslash == std::string_view::npos) return out;
+        out += "\\\\";
+        at = backslash + 1;
+    }
+}
+
 std::string Hex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;

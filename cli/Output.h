@@ -14,6 +14,9 @@ namespace velkar::cli {
 std::string EscapeControls(std::string_view text);
 // EscapeControls(text) appended to `out`.
 void AppendEscaped(std::string& out, std::string_view text);
+// EscapeControls(text) with each backslash doubled too, so that the text
+// reads back unambiguously: "\\n" is a backslash and an n, "\n" a line feed.
+std::string EscapeName(std::string_view text);
 
 // `bytes` as lower-case hexadecimal, two digits a byte, nothing between.
 std::string Hex(std::span<const std::uint8_t> bytes);

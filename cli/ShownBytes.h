@@ -1,7 +1,7 @@
 #pragma once
 // How `names` prints each byte of a name: its character in the file's code
-// page as UTF-8, with control characters escaped (see EscapeControls) unless
-// the names are separated by NUL. One lookup a byte, so that a million names
+// page as UTF-8, with control characters and the backslash escaped (see
+// EscapeName) unless the names are separated by NUL. One lookup a byte, so that a million names
 // print in about the time it takes to read them.
 #include <array>
 #include <cstdint>
@@ -33,7 +33,8 @@ public:
 private:
     std::array<std::array<char, kMaxPerByte>, 256> text_{};
     std::array<std::uint8_t, 256> length_{};
-    bool plainAscii_ = true; // printable ASCII shows as itself, as in every page so far
+    bool plainAscii_ = true;        // printable ASCII but the backslash shows as itself, as in every page so far
+    bool backslashAsItself_ = true; // and the backslash too (it is escaped when the controls are)
 };
 
 } // namespace velkar::cli

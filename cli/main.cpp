@@ -81,12 +81,15 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     });
 
     auto* names = command("names",
-                          "the object names in file order, one per line, control characters escaped (\\n, \\xNN)",
+                          "the object names in file order, one per line, control characters and the backslash "
+                          "escaped (\\n, \\xNN, \\\\)",
                           "[OPTIONS] FILE...", {files}, "klztool names --codepage windows-1251 tree.klz");
     names->add_option("FILE", p.names.files)->required();
     CLI::Option* namesCodePage = codePage(names);
     json(names, p.names.json, "write {\"index\", \"name\", \"bytes\"} for every name, one JSON object per file");
-    names->add_flag("-0", p.names.nul, "end each name with NUL instead of a line feed, and escape nothing");
+    names->add_flag("-0", p.names.nul,
+                    "end each name, and with several files each header and part, with NUL instead of a "
+                    "line feed, and escape nothing");
     names->callback([&, optionalCodePage, namesCodePage] {
         run = [&, optionalCodePage, namesCodePage] {
             p.names.codePage = optionalCodePage(namesCodePage);

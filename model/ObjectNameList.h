@@ -128,10 +128,10 @@ private:
 // The name as the object list shows it: the window cut at its first NUL.
 std::string_view VisibleName(ObjectName name);
 
-// What each byte of a window is, bit i for byte i: NUL, or printable ASCII
-// (0x20 ... 0x7E), which every code page shows as itself.
+// What each byte of a window is, bit i for byte i: NUL, printable ASCII
+// (0x20 ... 0x7E), which every code page shows as itself, or a backslash.
 struct NameWindowBits {
-    std::uint32_t nuls = 0, printable = 0;
+    std::uint32_t nuls = 0, printable = 0, backslashes = 0;
 };
 // The bits of `name`'s window, from two 16-byte compares where the machine
 // has them; inline, since a million names are read per open.
@@ -152,11 +152,14 @@ inline NameWindowBits ScanNameWindow(ObjectName name) {
     const __m128i zero = _mm_setzero_si128();
     bits.nuls = mask(_mm_cmpeq_epi8(head, zero)) | mask(_mm_cmpeq_epi8(tail, zero)) << kTail;
     bits.printable = mask(printable(head)) | mask(printable(tail)) << kTail;
+    const __m128i backslash = _mm_set1_epi8('\\');
+    bits.backslashes = mask(_mm_cmpeq_epi8(head, backslash)) | mask(_mm_cmpeq_epi8(tail, backslash)) << kTail;
 #else
     for (int i = 0; i < layout::kNameWindow; ++i) {
         const auto b = static_cast<std::uint8_t>(data[i]);
         bits.nuls |= std::uint32_t{b == 0} << i;
         bits.printable |= std::uint32_t{b >= 0x20 && b < 0x7F} << i;
+        bits.backslashes |= std::uint32_t{b == '\\'} << i;
     }
 #endif
     return bits;

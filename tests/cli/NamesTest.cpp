@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // names shows each byte by table: it must be what decoding the name and then
-// escaping its controls gives, for every byte of every page.
+// escaping its controls and backslashes gives, for every byte of every page.
 TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {
     for (const char* page : kCodePages)
         for (const bool escape : {true, false})
@@ -72,7 +72,7 @@ TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {
                 const cli::ShownBytes shown(CodePageTable::For(page), escape);
                 const char* end = shown.Put(out, raw);
                 EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
-                          escape ? cli::EscapeControls(decoded) : decoded)
+                          escape ? cli::EscapeName(decoded) : decoded)
                     << page << " byte " << b;
             }
 }
@@ -91,7 +91,7 @@ TEST(ShownBytes, NamesOfMixedBytesShowAsTheirDecodedTextEscaped) {
             }
             char out[31 * cli::ShownBytes::kMaxPerByte + cli::ShownBytes::kMaxPerByte];
             const char* end = shown.Put(out, raw);
-            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), cli::EscapeControls(DecodeText(raw, page)))
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), cli::EscapeName(DecodeText(raw, page)))
                 << page << " round " << round;
         }
     }
@@ -116,7 +116,7 @@ TEST(ShownBytes, AWindowShowsItsNameUpToTheFirstNul) {
                 char out[layout::kNameWindow * cli::ShownBytes::kMaxPerByte + cli::ShownBytes::kNameSlack];
                 const char* end = shown.PutName(out, ObjectName(window));
                 ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)),
-                          escape ? cli::EscapeControls(decoded) : decoded)
+                          escape ? cli::EscapeName(decoded) : decoded)
                     << page << " round " << round;
             }
         }
@@ -138,6 +138,52 @@ TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
     EXPECT_GT(r.out.size(), std::size_t{3} << 20);
     EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not "
                                    << expected.size();
+}
+
+// The text output reads back unambiguously: a backslash is escaped too, so
+// that a backslash and an n differ from a line feed; -0 escapes nothing.
+TEST(KlztoolNames, ABackslashIsEscapedSoThatEveryNameReadsBack) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"a\\nb", "a\nb", "\\", "plain\\ascii\\of\\over\\eight", "\\\xE4"};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    const test::ToolResult text = test::RunTool({"names", path, "--codepage", "windows-1251"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.out, "a\\\\nb\na\\nb\n\\\\\nplain\\\\ascii\\\\of\\\\over\\\\eight\n\\\\\xD0\xB4\n");
+    const test::ToolResult nul = test::RunTool({"names", path, "--codepage", "windows-1251", "-0"});
+    ASSERT_EQ(nul.exitCode, 0) << nul.err;
+    EXPECT_EQ(nul.out, std::string("a\\nb\0a\nb\0\\\0plain\\ascii\\of\\over\\eight\0\\\xD0\xB4\0", 41));
+}
+
+// With several files, -0 ends the headers and separates the parts with NUL,
+// as it ends the names; the text output puts them on lines of their own.
+TEST(KlztoolNames, SeveralFilesArePartsSeparatedAsTheNamesAre) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"ab", "c"};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    const std::string header = "==> " + path + " <==";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"names", path, path}, header + "\nab\nc\n\n" + header + "\nab\nc\n"},
+        {{"names", "-0", path, path},
+         header + '\0' + "ab" + '\0' + "c" + '\0' + '\0' + header + '\0' + "ab" + '\0' + "c" + '\0'},
+    };
+    for (const auto& [args, out] : cases) {
+        const test::ToolResult r = test::RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, out) << args[1];
+    }
+}
+
+TEST(EscapeName, EscapesTheBackslashAsWellAsTheControls) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"a\\nb", "a\\\\nb"},
+        {"a\nb", "a\\nb"},
+        {"\\", "\\\\"},
+        {"\\\\\t", "\\\\\\\\\\t"},
+        {"\xC2\x85\\", "\\x85\\\\"},
+        {"\xD0\xB4\\\x7F", "\xD0\xB4\\\\\\x7F"},
+    };
+    for (const auto& [text, escaped] : cases) EXPECT_EQ(cli::EscapeName(text), escaped) << text;
 }
 
 TEST(KlztoolNames, AnUnknownCodePageIsAUsageError) {
