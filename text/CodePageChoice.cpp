@@ -30,42 +30,118 @@ constexpr bool CommonGreek(std::uint8_t b) {
     return std::find(std::begin(common), std::end(common), b) != std::end(common);
 }
 
+// The capitals and small letters of windows-1251 (Russian and the other
+// Cyrillic alphabets it holds) and of windows-1253 (Greek), above 0x7F.
+constexpr bool Among(std::uint8_t b, std::initializer_list<std::uint8_t> bytes) {
+    return std::find(bytes.begin(), bytes.end(), b) != bytes.end();
+}
+constexpr bool CyrillicCapital(std::uint8_t b) {
+    return (b >= 0xC0 && b <= 0xDF) ||
+           Among(b, {0x80, 0x81, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0xA1, 0xA3, 0xA5, 0xA8, 0xAA, 0xAF, 0xB2, 0xBD});
+}
+constexpr bool CyrillicSmall(std::uint8_t b) {
+    return b >= 0xE0 ||
+           Among(b, {0x83, 0x90, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xA2, 0xB3, 0xB4, 0xB8, 0xBA, 0xBC, 0xBE, 0xBF});
+}
+constexpr bool GreekCapital(std::uint8_t b) {
+    return (b >= 0xC1 && b <= 0xDB && b != 0xD2) || Among(b, {0xA2, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF});
+}
+constexpr bool GreekSmall(std::uint8_t b) { return b == 0xC0 || (b >= 0xDC && b <= 0xFE); }
+
+// Their vowels, of either case.
+constexpr bool CyrillicVowel(std::uint8_t b) {
+    if (b >= 0xC0 && b <= 0xDF) b = static_cast<std::uint8_t>(b + 0x20);
+    return Among(b, {0xE0, 0xE5, 0xE8, 0xEE, 0xF3, 0xFB, 0xFD, 0xFE, 0xFF, 0xA8, 0xB8, 0xAA, 0xBA, 0xAF, 0xBF, 0xB2,
+                     0xB3});
+}
+constexpr bool GreekVowel(std::uint8_t b) {
+    if (b >= 0xC1 && b <= 0xD9) b = static_cast<std::uint8_t>(b + 0x20);
+    return Among(b, {0xE1, 0xE5, 0xE7, 0xE9, 0xEF, 0xF5, 0xF9, 0xDC, 0xDD, 0xDE, 0xDF, 0xFC, 0xFD, 0xFE,
+                     0xC0, 0xE0, 0xFA, 0xFB, 0xA2, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF, 0xDA, 0xDB});
+}
+
 // What each byte is to the evidence, looked up once a byte: a million names
 // are read when a file is opened.
-enum ByteClass : std::uint8_t { kPlain = 1, kHigh = 2, kCyrillic = 4, kGreek = 8 };
+enum ByteClass : std::uint16_t {
+    kPlain = 1,
+    kHigh = 2,
+    kCyrillic = 4,
+    kGreek = 8,
+    kCyrillicCapital = 16,
+    kCyrillicSmall = 32,
+    kGreekCapital = 64,
+    kGreekSmall = 128,
+    kCyrillicVowel = 256,
+    kGreekVowel = 512,
+};
 
-constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
-    std::array<std::uint8_t, 256> classes{};
+constexpr std::array<std::uint16_t, 256> MakeByteClasses() {
+    std::array<std::uint16_t, 256> classes{};
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
-        std::uint8_t c = 0;
+        std::uint16_t c = 0;
         if (IsAsciiLetter(byte)) c |= kPlain;
         if (byte >= 0x80) c |= kHigh;
         if (byte >= 0x80 && CommonCyrillic(byte)) c |= kCyrillic;
         if (byte >= 0x80 && CommonGreek(byte)) c |= kGreek;
+        if (byte >= 0x80 && CyrillicCapital(byte)) c |= kCyrillicCapital;
+        if (byte >= 0x80 && CyrillicSmall(byte)) c |= kCyrillicSmall;
+        if (byte >= 0x80 && GreekCapital(byte)) c |= kGreekCapital;
+        if (byte >= 0x80 && GreekSmall(byte)) c |= kGreekSmall;
+        if (byte >= 0x80 && CyrillicVowel(byte)) c |= kCyrillicVowel;
+        if (byte >= 0x80 && GreekVowel(byte)) c |= kGreekVowel;
         classes[b] = c;
     }
     return classes;
 }
-constexpr std::array<std::uint8_t, 256> kByteClasses = MakeByteClasses();
+constexpr std::array<std::uint16_t, 256> kByteClasses = MakeByteClasses();
 
-// How often a word of bytes above 0x7F breaks the rules of Russian spelling
-// when read in windows-1251: a capital after a small letter (what Greek
-// accented vowels become), a word that starts with ь, ъ or ы.
-int CyrillicMisfits(std::string_view word) {
-    int misfits = 0;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(word[i]);
-        if (i > 0 && c >= 0xC0 && c <= 0xDF && static_cast<std::uint8_t>(word[i - 1]) >= 0xE0) ++misfits;
-        if (i == 0 && (c == 0xFA || c == 0xFB || c == 0xFC)) ++misfits;
+// How often a word of bytes above 0x7F breaks the shape of words when read
+// with the `capital`, `small` and `vowel` classes of one page. Words are
+// small, Capitalised or in CAPITALS, so a capital after a small letter, a
+// small letter after two capitals and a byte that is no letter there each
+// count: Greek capitals read in windows-1251 break it (the accented ones
+// become small letters), and so do Cyrillic capitals in windows-1253. And
+// the vowels of each alphabet read in the other page are mostly consonants
+// (Greek Α, Ο, Ι become Б, П, Й; Russian О, И, У become Ξ, Θ, Σ), so five
+// consonants in a row count, as do four in a word that is less than a
+// quarter vowels; the words of either language seldom have them.
+int ShapeMisfits(std::string_view word, std::uint16_t capital, std::uint16_t small, std::uint16_t vowel) {
+    int misfits = 0, capitals = 0, consonants = 0, longest = 0, letters = 0, vowels = 0;
+    bool smallSeen = false;
+    for (const char byte : word) {
+        const std::uint16_t c = kByteClasses[static_cast<std::uint8_t>(byte)];
+        const bool letter = (c & (capital | small)) != 0;
+        letters += letter;
+        vowels += (c & vowel) != 0;
+        consonants = letter && !(c & vowel) ? consonants + 1 : 0;
+        longest = std::max(longest, consonants);
+        if (c & capital) {
+            misfits += smallSeen;
+            ++capitals;
+        } else if (c & small) {
+            misfits += !smallSeen && capitals >= 2;
+            smallSeen = true;
+        } else {
+            ++misfits;
+        }
     }
-    return misfits;
+    return misfits + (longest >= 5 || (longest == 4 && 4 * vowels < letters));
 }
 
-// The same for Greek in windows-1253: a final sigma inside a word, a sigma
-// at its end, a byte that the page leaves undefined.
+// How often a word of bytes above 0x7F breaks the rules of Russian spelling
+// when read in windows-1251: its shape (see ShapeMisfits), a word that
+// starts with ь, ъ or ы.
+int CyrillicMisfits(std::string_view word) {
+    const auto first = static_cast<std::uint8_t>(word.front());
+    return ShapeMisfits(word, kCyrillicCapital, kCyrillicSmall, kCyrillicVowel) +
+           (first == 0xFA || first == 0xFB || first == 0xFC);
+}
+
+// The same for Greek in windows-1253: its shape, a final sigma inside
+// a word, a sigma at its end, a byte that the page leaves undefined.
 int GreekMisfits(std::string_view word) {
-    int misfits = 0;
+    int misfits = ShapeMisfits(word, kGreekCapital, kGreekSmall, kGreekVowel);
     for (std::size_t i = 0; i < word.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(word[i]);
         const bool last = i + 1 == word.size();
@@ -96,7 +172,7 @@ public:
             std::size_t end = i;
             int plain = 0, high = 0, cyrillic = 0, greek = 0;
             for (; end < name.size(); ++end) {
-                const std::uint8_t c = kByteClasses[static_cast<std::uint8_t>(name[end])];
+                const std::uint16_t c = kByteClasses[static_cast<std::uint8_t>(name[end])];
                 if (c == 0) break;
                 plain += (c & kPlain) != 0;
                 high += (c & kHigh) != 0;
@@ -106,8 +182,12 @@ public:
             if (high > 0 && plain > 0) latin_ += high;
             if (high > 0 && plain == 0) {
                 other_ += high;
-                cyrillic_ += cyrillic - 4 * CyrillicMisfits(name.substr(i, end - i));
-                greek_ += greek - 4 * GreekMisfits(name.substr(i, end - i));
+                const std::string_view word = name.substr(i, end - i);
+                // However badly a word reads, it counts against an alphabet
+                // no more than its length, so that one odd name does not
+                // outweigh the rest.
+                cyrillic_ += std::max(cyrillic - 4 * CyrillicMisfits(word), -high);
+                greek_ += std::max(greek - 4 * GreekMisfits(word), -high);
                 // A final sigma is where Greek words so often end.
                 if (static_cast<std::uint8_t>(name[end - 1]) == 0xF2) greek_ += 3;
             }

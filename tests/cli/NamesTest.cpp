@@ -60,6 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xC3\xA4\xC3\xAE\xC3\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A Greek name in capitals picks the Greek page by itself.
+TEST(KlztoolNames, AGreekNameInCapitalsIsReadAsGreek) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"\xCA\xCF\xCB\xBC\xCD\xC1"};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    const test::ToolResult r = test::RunTool({"names", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "ΚΟΛΌΝΑ\n");
+}
+
 // names shows each byte by table: it must be what decoding the name and then
 // escaping its controls and backslashes gives, for every byte of every page.
 TEST(ShownBytes, EachByteIsItsDecodedCharacterWithControlsEscaped) {

@@ -79,6 +79,56 @@ TEST(ChooseCodePage, EachWordAloneIsReadInItsOwnAlphabet) {
             EXPECT_EQ(Choose(NamesIn({word}, page), kAutomaticCodePage, "windows-1252").page, page) << word;
 }
 
+// Names in capitals, or Capitalised, are words of their alphabet too: Greek
+// capitals read in windows-1251 are Cyrillic letters of mixed case, and
+// Cyrillic capitals read in windows-1253 are Greek ones, or no letter.
+TEST(ChooseCodePage, NamesInCapitalsAreReadInTheirOwnAlphabet) {
+    const std::pair<const char*, std::vector<const char*>> alphabets[] = {
+        {"windows-1253",
+         {"ΚΟΛΌΝΑ", "ΣΚΆΛΑ_251", "ΘΆΜΝΟΣ644", "Θάμνος",   "ΣΚΑΛΑ",    "ΤΟΊΧΟΣ",   "Τοίχος",  "ΠΌΡΤΑ",  "Πόρτα",
+          "ΓΈΦΥΡΑ", "Γέφυρα",    "ΚΎΒΟΣ",     "Κύβος",    "ΣΠΊΤΙ",    "Σπίτι",    "ΣΤΈΓΗ",   "ΉΛΙΟΣ",  "ΔΈΝΤΡΟ_3",
+          "Δέντρο", "ΚΟΥΤΊ",     "ΒΑΡΈΛΙ",    "ΓΩΝΊΑ",    "ΠΑΡΆΘΥΡΟ", "Παράθυρο", "ΦΡΆΧΤΗΣ", "ΣΤΎΛΟΣ", "ΑΣΤΡΟ",
+          "Άστρο",  "ΣΤΡΑΤΌΣ",   "ΕΚΚΛΗΣΊΑ",  "Εκκλησία", "ΘΆΛΑΣΣΑ",  "Θάλασσα",  "ΔΡΌΜΟΣ",  "Δρόμος", "ΠΎΡΓΟΣ",
+          "ΛΙΜΆΝΙ", "Λιμάνι",    "ΒΡΎΣΗ",     "ΑΥΛΉ",     "ΒΡΑΧΟΣ",   "ΚΑΡΑΒΙ",   "ΤΡΑΠΕΖΙ", "ΜΥΛΟΣ",  "ΠΗΓΑΔΙ"}},
+        {"windows-1251",
+         {"СТЕНА",    "Стена",  "Дом",        "ДОМ",         "КУБ",        "Куб",    "ПОЛ",    "Пол",    "ДВЕРЬ",
+          "Дверь",    "ОКНО",   "Окно",       "ЗАБОР",       "Забор",      "ДЕРЕВО", "Дерево", "МАШИНА", "ЛЕСТНИЦА",
+          "Лестница", "МОСТ",   "КРЫША",      "Крыша",       "ЯЩИК",       "Ящик",   "БОЧКА",  "ФОНАРЬ", "Фонарь",
+          "СТОЛБ",    "СВЕТ",   "Свет",       "ЮГ",          "ЁЛКА",       "Ёлка",   "ЭТАЖ_2", "Этаж",   "Взгляд",
+          "ВЗГЛЯД",   "Столб",  "Чувство",    "Королевство", "МАСТЕРСТВО", "Спорт",  "СПОРТ",  "Крест",  "ШТУРМ",
+          "Склад",    "СКЛАД",  "Здравствуй", "ВХОД",        "Вход",       "ВЫХОД",  "Мгла",   "ЩИТ",    "Щит",
+          "ЦЕХ",      "ЖЕЛЕЗО", "Чердак",     "ПОДВАЛ"}},
+        {"windows-1250", {"STĚNA", "Stěna", "DVEŘE", "Dveře", "ÚSTÍ", "Ústí", "ŘÍČKA", "Říčka", "ŽELEZO", "Žďár"}},
+        {"windows-1252", {"TÜR", "Tür", "ÖLTANK", "Öltank", "ÉTÉ", "Été"}},
+    };
+    for (const auto& [page, words] : alphabets)
+        for (const char* word : words) {
+            const bool latin = std::string_view(page) == "windows-1250" || std::string_view(page) == "windows-1252";
+            const CodePageChoice choice = Choose(NamesIn({word}, page), kAutomaticCodePage,
+                                                 latin ? page : "windows-1252");
+            EXPECT_EQ(choice.page, page) << word;
+        }
+}
+
+// One short name that reads better in the other alphabet does not outweigh
+// the many names around it.
+TEST(ChooseCodePage, OneShortNameDoesNotOutvoteTheRest) {
+    const auto greek = NamesIn({"ΚΟΛΌΝΑ", "Θάμνος", "πόρτα", "σκάλα", "ΣΚΆΛΑ", "τοίχος"}, "windows-1253");
+    const auto cyrillic = NamesIn({"стена", "Дом", "ЛЕСТНИЦА", "дверь", "ОКНО", "крыша"}, "windows-1251");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {greek, "windows-1253"},
+        {cyrillic, "windows-1251"},
+    };
+    for (const auto& [names, page] : cases)
+        for (const char* odd : {"\xDF", "\xFF", "\xBC\xC1", "\xC0\xFF", "\xD2\xD2", "\xFA\xDF", "\xC1\xE0\xDC",
+                                "\xD2\xC0\xD2\xC0\xD2\xC0\xD2", "\xC8\xBC\xC8\xBC\xC8\xBC\xC8",
+                                "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9"}) {
+            std::vector<std::string> with = names;
+            with.insert(with.begin() + 2, odd);
+            EXPECT_EQ(Choose(with, kAutomaticCodePage, "windows-1252").page, page) << page << " with " << odd;
+        }
+}
+
 // A big file's names are sampled; the few non-ASCII names of a mostly ASCII
 // file must still be found wherever they stand, and a sample must decide as
 // all the names would.
