@@ -105,7 +105,10 @@ constexpr std::array<std::uint16_t, 256> kByteClasses = MakeByteClasses();
 // the vowels of each alphabet read in the other page are mostly consonants
 // (Greek Α, Ο, Ι become Б, П, Й; Russian О, И, У become Ξ, Θ, Σ), so five
 // consonants in a row count, as do four in a word that is less than a
-// quarter vowels; the words of either language seldom have them.
+// quarter vowels, and a word of four capitals or more that is no more than
+// a quarter vowels: the words of either language seldom have them, while
+// Greek written in capitals, as it is without accents, reads so in
+// windows-1251 (ΠΕΤΡΑ as РЕФСБ).
 int ShapeMisfits(std::string_view word, std::uint16_t capital, std::uint16_t small, std::uint16_t vowel) {
     int misfits = 0, capitals = 0, consonants = 0, longest = 0, letters = 0, vowels = 0;
     bool smallSeen = false;
@@ -126,7 +129,9 @@ int ShapeMisfits(std::string_view word, std::uint16_t capital, std::uint16_t sma
             ++misfits;
         }
     }
-    return misfits + (longest >= 5 || (longest == 4 && 4 * vowels < letters));
+    const bool capitalsOnly = !smallSeen && capitals == letters;
+    return misfits + (longest >= 5 || (longest == 4 && 4 * vowels < letters) ||
+                      (capitalsOnly && letters >= 4 && 4 * vowels <= letters));
 }
 
 // How often a word of bytes above 0x7F breaks the rules of Russian spelling
