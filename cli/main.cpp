@@ -238,12 +238,13 @@ std::optional<std::string> RewriteForCli11(const CLI::App& app, std::vector<std:
         if (c->get_name() == args[0]) command = c;
     if (!command) return std::nullopt;
     bool quoted = false;
-    const std::size_t text = command->get_name() == "set-size-limit" ? SizeLimitText(*command, args, quoted) : 0;
+    std::size_t text = command->get_name() == "set-size-limit" ? SizeLimitText(*command, args, quoted) : 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i == text) continue;
         if (args[i].size() > 3 && args[i].rfind("--", 0) == 0 && args[i].back() == '=') {
             args[i].pop_back();
             args.insert(args.begin() + static_cast<long>(i) + 1, "");
+            if (text > i) ++text;
             ++i;
             continue;
         }

@@ -59,6 +59,7 @@ TEST(KlztoolSetSizeLimit, ATextThatBeginsWithAMinusIsTheTextAsTyped) {
         {{"-abc", "--json"}, "\"text\":\"-abc\",\"read\":\"0\",\"size_limit\":0.0,"},
         {{"-.5", "--json"}, "\"text\":\"-.5\",\"read\":\"-0.5\",\"size_limit\":-0.5,"},
         {{"--json", "--", "-.5"}, "\"text\":\"-.5\",\"read\":\"-0.5\",\"size_limit\":-0.5,"},
+        {{"--abc="}, "SizeLimit 0 written at offset 68 (read 0 from \"--abc=\")\n"},
     };
     for (const auto& c : cases) {
         const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
