@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace velkar::cli {
 
@@ -63,7 +64,24 @@ std::string JsonNumberText(float value) {
 
 namespace {
 
+bool HoldsFloat(const Json& json) {
+    if (json.is_number_float()) return true;
+    if (!json.is_structured()) return false;
+    for (const Json& value : json)
+        if (HoldsFloat(value)) return true;
+    return false;
+}
+
 void AppendJson(std::string& out, const Json& json) {
+    // The library writes everything but floats as we would, and a big list
+    // of names or cells in one piece.
+    if (!HoldsFloat(json)) {
+        std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+        // A whole line is taken over rather than copied.
+        if (out.empty()) out = std::move(text);
+        else out += text;
+        return;
+    }
     switch (json.type()) {
     case Json::value_t::object: {
         out += '{';
@@ -87,8 +105,7 @@ void AppendJson(std::string& out, const Json& json) {
         out += ']';
         return;
     }
-    case Json::value_t::number_float: out += JsonNumberText(json.get<float>()); return;
-    default: out += json.dump(-1, ' ', false, Json::error_handler_t::replace); return;
+    default: out += JsonNumberText(json.get<float>()); return;
     }
 }
 
@@ -99,7 +116,8 @@ std::string DumpJson(const Json& json) {
     // shortest text (9e9 came out as 8.999999e+09).
     std::string out;
     AppendJson(out, json);
-    return out + '\n';
+    out += '\n';
+    return out;
 }
 
 } // namespace velkar::cli
