@@ -42,7 +42,7 @@ CubeChange PlanCubeChange(const CollisionFile& file, std::span<const std::uint8_
     change.footprint = FindFootprintCells(file, change.box.minX, change.box.minZ, change.box.maxX, change.box.maxZ);
     if (!change.footprint.empty() && !cube.reachable)
         throw FormatError(ErrorKind::InputRefused,
-                          "cube record " + std::to_string(record) + " lies " +
+                          "Cube record " + std::to_string(record) + " lies " +
                               std::to_string(cube.fileOffset - file.SectionStart(CollisionKind::Cube)) +
                               " bytes into the Cube section, beyond the reach of a cell reference (" +
                               std::to_string(kMaxRecordOffset) + "), so no cell can list it",

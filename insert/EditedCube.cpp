@@ -12,7 +12,7 @@ using namespace layout;
 
 EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t record,
                           std::string_view verb) {
-    const std::string what = "cannot " + std::string(verb) + " cube record " + std::to_string(record) + ": ";
+    const std::string what = "cannot " + std::string(verb) + " Cube record " + std::to_string(record) + ": ";
     if (record < 0 || record >= file.CubeCount)
         throw FormatError(ErrorKind::InputRefused,
                           what + (file.CubeCount == 0 ? std::string("the file holds no Cube records")
@@ -28,7 +28,7 @@ EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_
     cube.record = record;
     const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * record;
     cube.fileOffset = file.SectionStart(CollisionKind::Cube) + recordOffset;
-    cube.bytes = reader.bytes(cube.fileOffset, kCubeRecordSize, "cube record " + std::to_string(record));
+    cube.bytes = reader.bytes(cube.fileOffset, kCubeRecordSize, "Cube record " + std::to_string(record));
     cube.reachable = recordOffset <= kMaxRecordOffset;
     cube.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
     const auto box = cube.bytes.subspan(kCubeMinX);
