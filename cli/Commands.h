@@ -74,6 +74,22 @@ struct AddCubeOptions {
 };
 int RunAddCube(const AddCubeOptions& options, std::ostream& out);
 
+struct SetCubeOptions {
+    std::string file;
+    std::string record;
+    std::string center, size, material;
+    bool json = false;
+    bool cells = false; // list the footprint cells in the text too
+};
+int RunSetCube(const SetCubeOptions& options, std::ostream& out);
+
+struct RemoveCubeOptions {
+    std::string file;
+    std::string record;
+    bool json = false;
+};
+int RunRemoveCube(const RemoveCubeOptions& options, std::ostream& out);
+
 struct SizeLimitOptions {
     std::string file;
     std::string text;

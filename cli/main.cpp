@@ -21,7 +21,8 @@ using namespace velkar::cli;
 
 constexpr const char* kUsage =
     "usage: klztool COMMAND FILE [ARGS...] [OPTIONS]\n"
-    "commands: info, names, find, check, delete, restore, add-cube, set-size-limit, sample, materials "
+    "commands: info, names, find, check, delete, restore, add-cube, set-cube, remove-cube, set-size-limit, sample, "
+    "materials "
     "(klztool COMMAND --help for more)\n";
 
 constexpr const char* kKindHelp =
@@ -37,6 +38,8 @@ struct Parsed {
     DeleteOptions del;
     RestoreOptions restore;
     AddCubeOptions addCube;
+    SetCubeOptions setCube;
+    RemoveCubeOptions removeCube;
     SizeLimitOptions sizeLimit;
     SampleOptions sample;
     MaterialsOptions materials;
@@ -164,6 +167,31 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
             return RunAddCube(p.addCube, std::cout);
         };
     });
+
+    const PositionalHelp record{"RECORD", "the Cube record's number in its section, from 0, as add-cube printed it"};
+    auto* set = command("set-cube",
+                        "gives a Cube record a new box and material and moves its cell references to the new "
+                        "footprint, as add-cube enters them",
+                        "[OPTIONS] FILE RECORD", {file, record},
+                        "klztool set-cube tree.klz 62 --center -5,1,5 --size 4,2,4 --material 3");
+    set->add_option("FILE", p.setCube.file)->required();
+    set->add_option("RECORD", p.setCube.record)->required();
+    set->add_option("--center", p.setCube.center, "X,Y,Z of the new centre (Y is up)")->required();
+    set->add_option("--size", p.setCube.size, "L,H,B: the new extents along X, Y and Z")->required();
+    set->add_option("--material", p.setCube.material, "surface material code, 0 ... 45 (klztool materials)")
+        ->required();
+    set->add_flag("--cells", p.setCube.cells, "list the footprint cells in the text too");
+    json(set, p.setCube.json, "write the box, the footprint cells and the cells entered and left as JSON");
+    set->callback([&] { run = [&] { return RunSetCube(p.setCube, std::cout); }; });
+
+    auto* remove = command("remove-cube",
+                           "takes a Cube record out of every cell that lists it and blanks it as delete does; "
+                           "the name table stays as it is",
+                           "[OPTIONS] FILE RECORD", {file, record}, "klztool remove-cube tree.klz 62");
+    remove->add_option("FILE", p.removeCube.file)->required();
+    remove->add_option("RECORD", p.removeCube.record)->required();
+    json(remove, p.removeCube.json, "write the cells it was taken out of as JSON");
+    remove->callback([&] { run = [&] { return RunRemoveCube(p.removeCube, std::cout); }; });
 
     auto* limit = command("set-size-limit",
                           "writes SizeLimit read from TEXT as the editor's information panel does, and says "

@@ -2,7 +2,10 @@
 // delete and a restore of one listed record (the file is byte-identical
 // afterwards), and a cube insertion with the chosen inputs. The inserted
 // file must load, pass the file check when the old one did, and every
-// existing reference must still name a record with the same bytes.
+// existing reference must still name a record with the same bytes. Then the
+// removal and the change of one Cube record (the entry parameter's) to the
+// chosen cube: refused, or splices that fit the file, give a file that loads
+// with the record's reference in exactly the cells they say, and undo exactly.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +21,9 @@
 
 #include "fuzz/EditParameters.h"
 #include "fuzz/Require.h"
+#include "insert/CubeChange.h"
 #include "insert/CubeInsertion.h"
+#include "insert/CubeRemoval.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
@@ -232,6 +237,67 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
     }
 }
 
+// `spliced` (the file after `splices`) loads, passes the check when `bytes`
+// did, and the inverse splices give `bytes` back; returns its state.
+CollisionFile RequireExactEdit(const Bytes& bytes, const SpliceList& splices, const Bytes& spliced) {
+    Require(ApplySplices(spliced, InvertSplices(splices)) == bytes, "the inverse of an edit gives the file back");
+    std::optional<CollisionFile> loaded;
+    try {
+        loaded = ParseCollisionFile(spliced);
+    } catch (const FormatError& error) {
+        Require(false, std::string("the edited file loads again: ") + error.what());
+    }
+    if (CheckCollisionFile(bytes, 1).ok())
+        Require(CheckCollisionFile(spliced, 1).ok(), "a file that passed the check passes it after an edit");
+    return *std::move(loaded);
+}
+
+// Cell k of `after` lists what cell k of `before` did, `reference` taken out
+// everywhere but in `footprint`, and in front where `footprint` gained it.
+void RequireMovedReference(const CollisionFile& f, const Bytes& bytes, const CollisionFile& g, const Bytes& out,
+                           std::uint32_t reference, const std::vector<std::int32_t>& footprint) {
+    const ByteReader before(bytes), after(out);
+    Require(g.CellCount() == f.CellCount(), "the grid keeps its cells");
+    for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
+        std::vector<std::uint32_t> old = ReferencesOf(f, before, k);
+        const bool listed = std::find(old.begin(), old.end(), reference) != old.end();
+        if (!std::binary_search(footprint.begin(), footprint.end(), k)) std::erase(old, reference);
+        else if (!listed) old.insert(old.begin(), reference);
+        Require(ReferencesOf(g, after, k) == old, "a cell lists the moved reference where it should, and the rest");
+    }
+}
+
+void RemoveAndChange(const CollisionFile& f, const Bytes& bytes, const EditParameters& e) {
+    if (f.CubeCount == 0) return;
+    const std::int32_t record = e.entry % f.CubeCount;
+    const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * record;
+    const std::uint32_t reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
+    const bool reachable = recordOffset <= kMaxRecordOffset;
+    try {
+        const CubeRemoval removal = PlanCubeRemoval(f, bytes, record);
+        Require(SplicesMatch(removal.splices, bytes), "a removal's splices fit the file");
+        const Bytes out = ApplySplices(bytes, removal.splices);
+        const CollisionFile g = RequireExactEdit(bytes, removal.splices, out);
+        if (reachable) RequireMovedReference(f, bytes, g, out, reference, {});
+        const auto at = static_cast<std::size_t>(f.SectionStart(CollisionKind::Cube) + recordOffset);
+        Require(std::all_of(out.begin() + static_cast<long>(at) + kCubeMinX,
+                            out.begin() + static_cast<long>(at) + kCubeRecordSize,
+                            [](std::uint8_t b) { return b == 0; }),
+                "a removed cube's record is blank");
+    } catch (const FormatError&) {
+        // refused before anything was produced
+    }
+    try {
+        const CubeChange change = PlanCubeChange(f, bytes, record, CubeFrom(f, e));
+        Require(SplicesMatch(change.splices, bytes), "a change's splices fit the file");
+        const Bytes out = ApplySplices(bytes, change.splices);
+        const CollisionFile g = RequireExactEdit(bytes, change.splices, out);
+        if (reachable) RequireMovedReference(f, bytes, g, out, reference, change.footprint);
+    } catch (const FormatError&) {
+        // refused before anything was produced
+    }
+}
+
 } // namespace
 } // namespace velkar::fuzz
 
@@ -250,5 +316,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CollisionFile f = LoadCollisionFile(fuzz::ScratchPath());
     fuzz::SearchDeleteRestore(f, bytes, e);
     fuzz::Insert(f, bytes, e);
+    fuzz::RemoveAndChange(f, bytes, e);
     return 0;
 }

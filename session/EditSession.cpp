@@ -3,12 +3,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "insert/CubeChange.h"
+#include "insert/CubeRemoval.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "model/NameCodePage.h"
 #include "model/SizeLimitWriter.h"
 #include "search/ClipEditor.h"
 #include "storage/FileStamp.h"
+#include "storage/MappedFile.h"
+#include "storage/SplicedWrite.h"
 #include "text/CodePage.h"
 
 namespace velkar {
@@ -251,6 +255,63 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
         cube.opened = take(std::move(inserted), page);
     });
     return cube;
+}
+
+void EditSession::writeSplicedEdit(const std::string& what, const SplicePlan& plan, CubeRecordEdit& edit) {
+    CollisionFile& f = openFile();
+    {
+        MappedFile mapped(f.FilePath, fs_);
+        RequireUnchanged(mapped.stamp(), f.Stamp, f.FilePath);
+        // Parsed from the bytes themselves: the open state may hold no cell tables.
+        ReadMapped(mapped,
+                   [&] { edit.splices = plan(ParseCollisionFile(mapped.bytes(), ParseDepth::Cells), mapped.bytes()); });
+    }
+    f.Stamp = WriteSplices(f.FilePath, f.Stamp, edit.splices, fs_);
+    // From here the edit is in the file: a failure must not read as a refusal.
+    try {
+        edit.opened = open(std::string(path_), OpenOptions(options_));
+    } catch (const std::exception& e) {
+        throw FileError(what + " in " + f.FilePath + ", but the file could not be read again (" + e.what() +
+                        "). Open the file again.");
+    }
+}
+
+CubeRecordEdit EditSession::changeCube(std::int32_t record, const CubeInput& shape) {
+    CubeRecordEdit edit;
+    edit.cubeRecord = record;
+    edit.material = shape.material;
+    const std::string name = "Cube record " + std::to_string(record);
+    edit.write = runWrite("change " + name, [&] {
+        writeSplicedEdit(
+            name + " was changed",
+            [&](const CollisionFile& cells, std::span<const std::uint8_t> bytes) {
+                CubeChange change = PlanCubeChange(cells, bytes, record, shape);
+                edit.box = change.box;
+                edit.footprint = std::move(change.footprint);
+                edit.left = std::move(change.left);
+                edit.entered = std::move(change.entered);
+                return std::move(change.splices);
+            },
+            edit);
+    });
+    return edit;
+}
+
+CubeRecordEdit EditSession::removeCube(std::int32_t record) {
+    CubeRecordEdit edit;
+    edit.cubeRecord = record;
+    const std::string name = "Cube record " + std::to_string(record);
+    edit.write = runWrite("remove " + name, [&] {
+        writeSplicedEdit(
+            name + " was removed",
+            [&](const CollisionFile& cells, std::span<const std::uint8_t> bytes) {
+                CubeRemoval removal = PlanCubeRemoval(cells, bytes, record);
+                edit.left = std::move(removal.cells);
+                return std::move(removal.splices);
+            },
+            edit);
+    });
+    return edit;
 }
 
 } // namespace velkar

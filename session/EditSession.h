@@ -13,6 +13,7 @@
 #include "search/BlankedRecordJournal.h"
 #include "search/CollisionSearch.h"
 #include "search/RecordRestore.h"
+#include "session/CubeRecordEdit.h"
 #include "session/InsertedCube.h"
 #include "session/OpenOptions.h"
 #include "session/OpenedFile.h"
@@ -122,6 +123,16 @@ public:
     // page's converter is missing) when the page cannot hold the name,
     // FormatError for a box beyond the float range, and as InsertCube.
     InsertedCube insertCube(const CubeInput& shape, std::string_view name, const InsertOptions& options = {});
+    // Gives Cube record `record` the box and material of `shape` (its name is
+    // not read) and moves its cell references (PlanCubeChange), then reads the
+    // file again as it was opened; the last search is reset. Throws as
+    // PlanCubeChange and WriteSplices, writing nothing, and FileError when the
+    // file changed on disk since it was read or cannot be read again.
+    CubeRecordEdit changeCube(std::int32_t record, const CubeInput& shape);
+    // Takes Cube record `record` out of every cell and blanks it
+    // (PlanCubeRemoval), then reads the file again as changeCube does. Throws
+    // as PlanCubeRemoval and as changeCube.
+    CubeRecordEdit removeCube(std::int32_t record);
 
 private:
     // Every write starts and ends here: `write` changes the file on disk and
@@ -131,6 +142,12 @@ private:
     // Makes `loaded` the open file, chosen in `page`; returns the state it replaced.
     OpenedFile take(std::unique_ptr<CollisionFile> loaded, const CodePageChoice& page);
     JournalFollow followJournal();
+    // Writes the splices that `plan` makes of the file (parsed with its cell
+    // tables from a mapping of the bytes the state was read from) into
+    // `edit`, and reads the file again; `what` names the edit in a failure
+    // after the write.
+    using SplicePlan = std::function<SpliceList(const CollisionFile&, std::span<const std::uint8_t>)>;
+    void writeSplicedEdit(const std::string& what, const SplicePlan& plan, CubeRecordEdit& edit);
     CollisionFile& openFile() const;
     const ResultEntry& entry(layout::CollisionKind kind, std::size_t index) const;
     std::vector<std::size_t> entriesNaming(layout::CollisionKind kind, std::uint32_t recordOffset) const;

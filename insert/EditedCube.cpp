@@ -1,0 +1,40 @@
+#include "insert/EditedCube.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/ByteReader.h"
+#include "model/FormatError.h"
+
+namespace velkar {
+
+using namespace layout;
+
+EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t record,
+                          std::string_view verb) {
+    const std::string what = "cannot " + std::string(verb) + " Cube record " + std::to_string(record) + ": ";
+    if (record < 0 || record >= file.CubeCount)
+        throw FormatError(ErrorKind::InputRefused,
+                          what + (file.CubeCount == 0 ? std::string("the file holds no Cube records")
+                                                      : "the file's Cube records are numbered 0 ... " +
+                                                            std::to_string(file.CubeCount - 1)));
+    // The offsets below come from the loaded state: they must be this file's.
+    const ByteReader reader(bytes);
+    const std::int64_t countAt = std::int64_t{file.DataOffset} + Info(CollisionKind::Cube).countField;
+    if (reader.size() != file.FileSize || !reader.fits(countAt, 4) ||
+        static_cast<std::int32_t>(reader.word(countAt)) != file.CubeCount)
+        throw FormatError("the file's header does not match the file that was opened", kDataOffsetField);
+    EditedCube cube;
+    cube.record = record;
+    const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * record;
+    cube.fileOffset = file.SectionStart(CollisionKind::Cube) + recordOffset;
+    cube.bytes = reader.bytes(cube.fileOffset, kCubeRecordSize, "Cube record " + std::to_string(record));
+    cube.reachable = recordOffset <= kMaxRecordOffset;
+    cube.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
+    const auto box = cube.bytes.subspan(kCubeMinX);
+    if (std::all_of(box.begin(), box.end(), [](std::uint8_t b) { return b == 0; }))
+        throw FormatError(ErrorKind::InputRefused, what + "it is blank, as delete leaves a record", cube.fileOffset);
+    return cube;
+}
+
+} // namespace velkar
