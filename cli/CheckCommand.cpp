@@ -9,7 +9,12 @@
 namespace velkar::cli {
 namespace {
 
-int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
+// "problem" for one, else "problems".
+const char* Problems(std::int64_t count) { return count == 1 ? "problem" : "problems"; }
+
+// `several`: more files are checked, so that each problem line begins with
+// the file's name, as grep names the file of each line it finds.
+int CheckFile(const std::string& file, bool asJson, bool several, std::ostream& out) {
     const MappedFile mapped(PathToOpen(file), SystemFileSystem(), MappedFile::Pages::OnTouch);
     FileCheckReport report;
     ReadMapped(mapped, [&] { report = CheckCollisionFile(mapped.bytes()); });
@@ -28,14 +33,16 @@ int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
         json["problem_count"] = report.problemCount;
         out << DumpJson(json);
     } else {
+        const std::string shown = EscapeControls(ShownName(file));
+        const std::string prefix = several ? shown + ": " : std::string();
         for (const FileProblem& p : report.problems) {
+            out << prefix;
             if (p.offset >= 0) out << "offset " << p.offset << ": ";
             out << EscapeControls(p.message) << '\n';
         }
-        if (unlisted > 0) out << "... and " << unlisted << " more problem(s) not listed\n";
-        const std::string shown = EscapeControls(ShownName(file));
+        if (unlisted > 0) out << prefix << "... and " << unlisted << " more " << Problems(unlisted) << " not listed\n";
         if (report.ok()) out << shown << ": no problems found\n";
-        else out << shown << ": " << report.problemCount << " problem(s) found\n";
+        else out << shown << ": " << report.problemCount << ' ' << Problems(report.problemCount) << " found\n";
     }
     return report.ok() ? kExitOk : kExitProblems;
 }
@@ -43,8 +50,9 @@ int CheckFile(const std::string& file, bool asJson, std::ostream& out) {
 } // namespace
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
-    return ForEachFile(options.files, options.json, out, err,
-                       [&](const std::string& file) { return CheckFile(file, options.json, out); });
+    return ForEachFile(options.files, options.json, out, err, [&](const std::string& file) {
+        return CheckFile(file, options.json, options.files.size() > 1, out);
+    });
 }
 
 } // namespace velkar::cli

@@ -51,7 +51,8 @@ void WriteListing(const CollisionFile& f, const SearchResult& result, std::ostre
             // Listed as the editor lists it, but marked: delete refuses such a record.
             if (!RecordInSection(f, list.Kind, e.RecordOffset)) out << " (outside its section)";
             if (!OnRecordBoundary(list.Kind, e.RecordOffset)) out << " (not on a record boundary)";
-            out << '\n';
+            // As --json has them and restore takes them.
+            out << "\n     bytes " << Hex(e.Backup) << '\n';
         }
     }
     if (result.Skipped > 0) out << "skipped " << result.Skipped << " reference(s) with an unknown kind code\n";

@@ -34,7 +34,7 @@ void PrintInfo(const std::string& file, const CollisionFile& f, const CodePageCh
     json["cell_count_x"] = f.CellCountX;
     json["cell_count_z"] = f.CellCountZ;
     json["size_limit"] = JsonFloat(f.SizeLimit);
-    json["code_page"] = Json::object({{"name", codePage.page}, {"source", CodePageOrigin(codePage.source)}});
+    json["code_page"] = CodePageJson(codePage);
     if (asJson) {
         out << DumpJson(json);
         return;

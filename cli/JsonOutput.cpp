@@ -34,6 +34,10 @@ Json FileJson(const std::string& file) {
     return json;
 }
 
+Json CodePageJson(const CodePageChoice& choice) {
+    return Json::object({{"name", choice.page}, {"source", CodePageOrigin(choice.source)}});
+}
+
 std::string JsonNumberText(float value) {
     if (!std::isfinite(value)) return "null";
     char buffer[64];

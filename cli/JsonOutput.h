@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/CodePageChoice.h"
+
 namespace velkar::cli {
 
 using Json =
@@ -34,6 +36,10 @@ std::string PlainText(const Json& value);
 
 // {"format": 1, "file": file}, the start of every object about one file.
 Json FileJson(const std::string& file);
+
+// {"name": page, "source": where it came from}, the "code_page" of info and
+// names.
+Json CodePageJson(const CodePageChoice& choice);
 
 // `json` on one line, ending in a line feed; bytes that are not UTF-8 are
 // replaced.

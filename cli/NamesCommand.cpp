@@ -4,58 +4,67 @@
 #include "cli/Commands.h"
 #include "cli/EachFile.h"
 #include "cli/FileLoading.h"
+#include "cli/JsonNameLines.h"
 #include "cli/JsonOutput.h"
-#include "cli/Output.h"
 #include "cli/ShownBytes.h"
-#include "text/CodePage.h"
 #include "text/CodePageTable.h"
 
 namespace velkar::cli {
 namespace {
 
-// Prints the names of `f`, whose grid `check` may still be checking:
-// nothing is written before it has passed.
-void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& check, const NamesOptions& options,
-                const std::string& request, std::ostream& out) {
-    const std::string codePage = CodePageForFile(f, request).page;
-    if (options.json) {
-        check.wait();
-        Json names = Json::array();
-        for (std::size_t i = 0; i < f.ObjectNames.size(); ++i) {
-            const std::string_view raw = VisibleName(f.ObjectNames[i]);
-            Json name = Json::object();
-            name["index"] = i;
-            name["name"] = DecodeText(raw, codePage);
-            name["bytes"] = Hex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
-            names.push_back(std::move(name));
-        }
-        Json json = FileJson(file);
-        json["codepage"] = codePage;
-        json["names"] = std::move(names);
-        out << DumpJson(json);
-        return;
-    }
-    const ShownBytes shown(CodePageTable::For(codePage), !options.nul);
-    const char separator = options.nul ? '\0' : '\n';
-    check.wait();
-    // One buffer, written out a megabyte at a time: room for the longest
-    // name as shown, its separator, and what Put may write beyond its end.
+// Writes put(to, i) for every name i of `names` through one buffer, out a
+// megabyte at a time; `room` is the most that one put may write.
+template <class Put>
+void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, std::ostream& out) {
     constexpr std::size_t kChunk = 1 << 20;
-    constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
-    std::vector<char> buffer(kChunk + kRoom);
+    std::vector<char> buffer(kChunk + room);
     char* at = buffer.data();
-    const ObjectNameList& names = f.ObjectNames;
     constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
-        at = shown.PutName(at, names[i]);
-        *at++ = separator;
+        at = put(at, i);
         if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
             out.write(buffer.data(), at - buffer.data());
             at = buffer.data();
         }
     }
     out.write(buffer.data(), at - buffer.data());
+}
+
+// Prints the names of `f`, whose grid `check` may still be checking:
+// nothing is written before it has passed.
+void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& check, const NamesOptions& options,
+                const std::string& request, std::ostream& out) {
+    const CodePageChoice codePage = CodePageForFile(f, request);
+    const ObjectNameList& names = f.ObjectNames;
+    if (options.json) {
+        // A line for the file, then one for each name: one line of all the
+        // names would be too long for most tools that read lines.
+        const JsonNameLines lines(CodePageTable::For(codePage.page));
+        Json json = FileJson(file);
+        json["code_page"] = CodePageJson(codePage);
+        json["name_count"] = names.size();
+        check.wait();
+        out << DumpJson(json);
+        WriteEachName(
+            names, JsonNameLines::kRoom,
+            [&](char* at, std::size_t i) { return lines.Put(at, i, VisibleName(names[i])); }, out);
+        return;
+    }
+    const ShownBytes shown(CodePageTable::For(codePage.page), !options.nul);
+    const char separator = options.nul ? '\0' : '\n';
+    check.wait();
+    // Room for the longest name as shown, its separator, and what PutName may
+    // write beyond its end.
+    constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
+    WriteEachName(
+        names, kRoom,
+        [&](char* at, std::size_t i) {
+            at = shown.PutName(at, names[i]);
+            *at++ = separator;
+            return at;
+        },
+        out);
 }
 
 } // namespace

@@ -57,7 +57,9 @@ TEST_P(KlztoolCheckFinds, TheProblemAtItsOffset) {
     const test::ToolResult r = test::RunTool({"check", path});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out.rfind("offset " + std::to_string(GetParam().offset) + ": ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\n" + path + ": " + std::to_string(GetParam().count) + " problem(s) found\n"),
+    const int count = GetParam().count;
+    EXPECT_NE(r.out.find("\n" + path + ": " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                         " found\n"),
               std::string::npos)
         << r.out;
 }
@@ -97,7 +99,42 @@ TEST(KlztoolCheck, ListsAtMostAThousandProblemsAndSaysHowManyMore) {
     const auto json = nlohmann::ordered_json::parse(r.out);
     EXPECT_EQ(json["problem_count"], 1500);
     EXPECT_EQ(json["problems"].size(), 1000u);
-    EXPECT_NE(test::RunTool({"check", path}).out.find("\n... and 500 more problem(s) not listed\n"), std::string::npos);
+    EXPECT_NE(test::RunTool({"check", path}).out.find("\n... and 500 more problems not listed\n"), std::string::npos);
+    // One more than can be listed is one problem, and said so.
+    fixture.cells = {std::vector<std::uint32_t>(1001, layout::EncodeReference(0, 0x90))};
+    const std::string one = test::WriteTempFile(test::BuildFile(fixture));
+    const std::string out = test::RunTool({"check", one}).out;
+    EXPECT_NE(out.find("\n... and 1 more problem not listed\n" + one + ": 1001 problems found\n"), std::string::npos)
+        << out.substr(out.size() - 200);
+}
+
+// With several files, each problem line begins with its file's name, so that
+// a line read on its own (grep, sort) still says where it was found; with one
+// file the lines stay as they were.
+TEST(KlztoolCheck, ProblemLinesNameTheirFileWhenSeveralAreChecked) {
+    auto bytes = test::BuildFile(OneReferencedCube());
+    bytes[kCell1Reference] = 4; // two problems: off the record boundary, and so past the section
+    const std::string two = test::WriteTempFile(bytes);
+    bytes = test::BuildFile(OneReferencedCube());
+    bytes.push_back(0);
+    const std::string one = test::WriteTempFile(bytes);
+    const std::string good = test::WriteTempFile(test::BuildFile(OneReferencedCube()));
+    const std::string cell = "offset " + std::to_string(kCell1Reference) +
+                             ": cell 1, reference 1: Cube record offset 4 ";
+    const std::string grid = "offset 276: the cell grid ends at offset 276, but the file has 277 bytes (1 bytes after "
+                             "the last cell record)\n";
+
+    test::ToolResult r = test::RunTool({"check", two, one, good});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "==> " + two + " <==\n" +                                                         //
+                         two + ": " + cell + "is not on a record boundary (records of 32 bytes)\n" +   //
+                         two + ": " + cell + "lies outside the section of 1 records (32 bytes)\n" +    //
+                         two + ": 2 problems found\n\n" +                                              //
+                         "==> " + one + " <==\n" + one + ": " + grid + one + ": 1 problem found\n\n" + //
+                         "==> " + good + " <==\n" + good + ": no problems found\n");
+
+    r = test::RunTool({"check", one});
+    EXPECT_EQ(r.out, grid + one + ": 1 problem found\n");
 }
 
 TEST(FileCheck, AFileTheLoaderRefusesGivesThatOneProblemAndNothingMore) {

@@ -77,6 +77,37 @@ TEST_P(KlztoolFind, JsonListsTheCellsReferencesByKind) {
     EXPECT_EQ(test::ReadFile(path), bytes) << "a search changed the file";
 }
 
+// The text gives what the JSON gives: each entry's offsets, then its record's
+// bytes on a line of their own, in the hex that restore takes.
+TEST_P(KlztoolFind, TextListsEachEntryWithItsRecordsBytes) {
+    const auto bytes = test::BuildFile(FourByFour());
+    const CollisionFile f = ParseCollisionFile(bytes);
+    const std::string path = test::WriteTempFile(bytes);
+    const test::ToolResult r = test::RunTool({"find", path, GetParam().x, GetParam().z});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::string expected = "the point lies in no cell\n";
+    if (GetParam().cell) {
+        expected = "cell " + std::to_string(*GetParam().cell) + "\n";
+        for (const auto& k : layout::kKinds) {
+            std::string entries;
+            int count = 0;
+            for (const auto& [kind, offset] : GetParam().entries) {
+                if (kind != k.kind) continue;
+                const std::int64_t at = f.SectionStart(kind) + offset;
+                entries += "  " + std::to_string(++count) + ": record offset " + std::to_string(offset) +
+                           ", file offset " + std::to_string(at) + "\n     bytes " + Hex(bytes, at, k.recordSize) +
+                           "\n";
+            }
+            expected += std::string(k.name) + ": " + std::to_string(count) + (count == 1 ? " entry\n" : " entries\n") +
+                        entries;
+        }
+        if (GetParam().skipped > 0)
+            expected += "skipped " + std::to_string(GetParam().skipped) + " reference(s) with an unknown kind code\n";
+    }
+    EXPECT_EQ(r.out, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolFind,
     testing::Values(PointCase{"Origin",

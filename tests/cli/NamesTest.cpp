@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <random>
 
+#include "cli/JsonNameLines.h"
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
 #include "tests/cli/ToolRunner.h"
@@ -132,6 +134,15 @@ TEST(ShownBytes, AWindowShowsItsNameUpToTheFirstNul) {
         }
 }
 
+// The JSON line of a name as the library writes that object.
+std::string LibraryLine(std::size_t index, std::string_view raw, const std::string& page) {
+    const nlohmann::ordered_json line = {{"index", index},
+                                         {"name", DecodeText(raw, page)},
+                                         {"bytes",
+                                          cli::Hex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()})}};
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 // Names are written a megabyte at a time: a list much longer than that must
 // come out whole and in order.
 TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
@@ -148,6 +159,14 @@ TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
     EXPECT_GT(r.out.size(), std::size_t{3} << 20);
     EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not "
                                    << expected.size();
+    std::string lines;
+    for (std::size_t i = 0; i < fixture.names.size(); ++i) lines += LibraryLine(i, fixture.names[i], "windows-1251");
+    const test::ToolResult json = test::RunTool({"names", path, "--codepage", "windows-1251", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const std::size_t header = json.out.find('\n') + 1;
+    EXPECT_EQ(nlohmann::ordered_json::parse(json.out.substr(0, header))["name_count"], fixture.names.size());
+    EXPECT_TRUE(json.out.compare(header, std::string::npos, lines) == 0)
+        << "the JSON differs; it has " << json.out.size() - header << " bytes of names, not " << lines.size();
 }
 
 // The text output reads back unambiguously: a backslash is escaped too, so
@@ -181,6 +200,62 @@ TEST(KlztoolNames, SeveralFilesArePartsSeparatedAsTheNamesAre) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, out) << args[1];
     }
+}
+
+// names --json writes each name's line by table: every byte of every page,
+// and names that mix them at every length, must come out as the library
+// writes them (quotes, backslashes and controls escaped as it escapes them).
+TEST(JsonNameLines, EachLineIsWhatTheJsonLibraryWrites) {
+    std::mt19937 random(5);
+    for (const char* page : kCodePages) {
+        const cli::JsonNameLines lines(CodePageTable::For(page));
+        char out[cli::JsonNameLines::kRoom];
+        for (unsigned b = 1; b < 256; ++b) {
+            const std::string raw(1, static_cast<char>(b));
+            const char* end = lines.Put(out, b, raw);
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), LibraryLine(b, raw, page))
+                << page << " byte " << b;
+        }
+        for (int round = 0; round < 2000; ++round) {
+            std::string raw(random() % (layout::kNameWindow + 1), 'a');
+            for (char& c : raw) {
+                const unsigned pick = random() % 10;
+                c = static_cast<char>(pick < 5   ? 0x20 + random() % 0x5F
+                                      : pick < 7 ? "\"\\\n\x01\x7F"[random() % 5]
+                                                 : 1 + random() % 255);
+            }
+            const std::size_t index = round == 0 ? std::numeric_limits<std::size_t>::max() : random();
+            const char* end = lines.Put(out, index, raw);
+            ASSERT_LE(static_cast<std::size_t>(end - out), sizeof out);
+            ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), LibraryLine(index, raw, page))
+                << page << " round " << round;
+        }
+    }
+}
+
+// --json: a line for each file (the code page, as info gives it, and how many
+// names follow), then one line per name; a file that cannot be read gives its
+// error line, and the next file follows.
+TEST(KlztoolNames, JsonIsALineForTheFileThenALinePerName) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"say \"hi\"", "a\\b\nc", "\xE4\xEE\xEC_1", ""};
+    const auto bytes = test::BuildFile(fixture);
+    const std::string path = test::WriteTempFile(bytes);
+    const std::string broken = test::WriteTempFile({bytes.begin(), bytes.end() - 1});
+    const test::ToolResult r = test::RunTool({"names", path, broken, path, "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+
+    const auto info = test::JsonOf(test::RunTool({"info", path, "--json"}));
+    std::string header = R"({"format":1,"file":")" + path + R"(","code_page":)" + info["code_page"].dump() +
+                         R"(,"name_count":4})" + "\n";
+    const std::string names = R"({"index":0,"name":"say \"hi\"","bytes":"7361792022686922"})" + std::string("\n") +
+                              R"({"index":1,"name":"a\\b\nc","bytes":"615c620a63"})" + "\n" +
+                              R"({"index":2,"name":"дом_1","bytes":"e4eeec5f31"})" + "\n" +
+                              R"({"index":3,"name":"","bytes":""})" + "\n";
+    const std::string error = R"({"format":1,"file":")" + broken + "\",\"error\":";
+    ASSERT_EQ(r.out.rfind(header + names + error, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - (header + names).size()), header + names) << r.out;
+    EXPECT_EQ(info["code_page"]["name"], "windows-1251");
 }
 
 TEST(EscapeName, EscapesTheBackslashAsWellAsTheControls) {

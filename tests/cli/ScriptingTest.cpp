@@ -132,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {"==> @GOOD@ <==\nfile_size:", "\n\n==> @DAMAGED@ <==\n\n==> @GOOD@ <==\n"},
                    {"klztool: " + std::string(kDamaged)}},
-        ScriptCase{"CheckProblemsExit3", {"check", kGood, kProblems}, 3, {"@PROBLEMS@: 1 problem(s) found"}, {}},
-        ScriptCase{"CheckOfADamagedFileFindsProblems", {"check", kDamaged}, 3, {"@DAMAGED@: 1 problem(s) found"}, {}},
+        ScriptCase{"CheckProblemsExit3", {"check", kGood, kProblems}, 3, {"@PROBLEMS@: 1 problem found"}, {}},
+        ScriptCase{"CheckOfADamagedFileFindsProblems", {"check", kDamaged}, 3, {"@DAMAGED@: 1 problem found"}, {}},
         ScriptCase{"CheckRefusalOutranksProblems",
                    {"check", kProblems, "/nonexistent/tree.klz"},
                    1,
-                   {"@PROBLEMS@: 1 problem(s) found"},
+                   {"@PROBLEMS@: 1 problem found"},
                    {"klztool: cannot open /nonexistent/tree.klz"}},
         ScriptCase{"InfoFromAPipe", {"info", "-"}, 0, {"file_size:        268\n"}, {}, kGood},
         ScriptCase{"FindFromAPipe", {"find", "-", "5", "5"}, 0, {"cell 1\n"}, {}, kGood},
@@ -209,7 +209,8 @@ TEST(KlztoolRestore, TheUndoLineOfDeleteRestoresTheFile) {
 }
 
 // Every --json output is JSON Lines: each line an object that begins with
-// "format": 1 and, when the command is about a file, its "file".
+// "format": 1 and, when the command is about a file, its "file"; but for the
+// lines of names, which follow their file's line, one a name.
 TEST(KlztoolJson, EveryCommandWritesObjectsWithFormatAndFile) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.cells = {{layout::EncodeReference(0, layout::kCubeCode)}};
@@ -227,7 +228,7 @@ TEST(KlztoolJson, EveryCommandWritesObjectsWithFormatAndFile) {
     };
     const std::vector<Run> runs{
         {{"info", path, broken}, 1, 2},
-        {{"names", path, broken}, 1, 2},
+        {{"names", path, broken}, 1, 3},
         {{"find", path, broken, "5", "5"}, 1, 2},
         {{"check", path, broken}, 3, 2},
         {{"delete", path, "5", "5", "Cube", "1"}, 0, 1},
@@ -244,11 +245,17 @@ TEST(KlztoolJson, EveryCommandWritesObjectsWithFormatAndFile) {
         const test::ToolResult r = test::RunTool(args);
         SCOPED_TRACE(args[0] + "\n" + r.out + r.err);
         EXPECT_EQ(r.exitCode, exitCode);
-        std::size_t seen = 0;
+        std::size_t seen = 0, namesToCome = 0;
         for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
             const auto json = nlohmann::ordered_json::parse(r.out.substr(start, end - start));
             ++seen;
             ASSERT_TRUE(json.is_object());
+            if (namesToCome > 0) {
+                --namesToCome;
+                EXPECT_EQ(json.begin().key(), "index");
+                continue;
+            }
+            if (json.contains("name_count")) namesToCome = json["name_count"].get<std::size_t>();
             EXPECT_EQ(json.begin().key(), "format");
             EXPECT_EQ(json["format"], 1);
             if (args[0] != "materials") {
@@ -260,6 +267,7 @@ TEST(KlztoolJson, EveryCommandWritesObjectsWithFormatAndFile) {
             if (args[0] == "delete") restoreHex = json["restore"][2].get<std::string>();
         }
         EXPECT_EQ(seen, lines);
+        EXPECT_EQ(namesToCome, 0u);
     }
 }
 
