@@ -59,7 +59,8 @@ kinds="Mesh4ds RotationalCube Cube Sphere Plane Cylinder"
 files="<files>"
 
 # The command and the options before it.
-expect "info names find check delete restore add-cube set-size-limit sample materials --version --help" klztool ""
+expect "info names find check delete restore add-cube set-cube remove-cube set-size-limit sample materials --version --help" \
+    klztool ""
 expect "check" klztool ch
 expect "--version --help" klztool --
 
@@ -116,6 +117,12 @@ expect "" klztool add-cube t.klz --center -5,1,5 --size 4,2,4 --name -x ""
 expect "3 30 31 32 33 34 35 36 37 38 39" klztool add-cube t.klz --material 3
 expect "" klztool add-cube t.klz --cells ""
 expect "--cells --center --codepage" klztool add-cube t.klz --c
+expect "$files" klztool set-cube ""
+expect "" klztool set-cube t.klz ""
+expect "" klztool set-cube t.klz 62 --center -5,0,5 ""
+expect "--center --cells" klztool set-cube t.klz 62 --c
+expect "$files" klztool remove-cube ""
+expect "" klztool remove-cube t.klz ""
 expect "$files" klztool sample ""
 expect "" klztool sample big.klz ""
 expect "" klztool sample --cells 4,4 big.klz ""
