@@ -61,7 +61,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, FileSystem* fs, QWidget* parent)
     resize(defaultSize());
 }
 
-QSize MainWindow::defaultSize() const { return client_->defaultSize() + QSize(0, menuBar()->sizeHint().height()); }
+QSize MainWindow::defaultSize() const {
+    return client_->defaultSize() + QSize(0, statusArea_->defaultSize().height() + menuBar()->sizeHint().height());
+}
 
 MainWindow::~MainWindow() = default;
 
@@ -72,7 +74,7 @@ void MainWindow::buildRegions() {
     const int pathHeight = Px(255);
     const int stripTop = Px(6405);
     const int stripHeight = messageHeight + pathHeight + Px(60);
-    client_ = new StretchingArea(nullptr, QSize(Px(9375), stripTop + stripHeight));
+    client_ = new StretchingArea(nullptr, QSize(Px(9375), stripTop));
     client_->setObjectName(QStringLiteral("client"));
     SetBackground(client_, colours::kWindow);
     QWidget* client = client_;
@@ -94,7 +96,12 @@ void MainWindow::buildRegions() {
     objectNames_ = new ObjectListModel(this);
     objectList_->setModel(objectNames_);
 
-    statusStrip_ = MakePanel(client, QStringLiteral("Frame4"), QRect(Px(50), stripTop, Px(9310), stripHeight),
+    // The strip stays in sight below the scrolled client area, whatever the window's size.
+    statusArea_ = new StretchingArea(nullptr, QSize(Px(9375), stripHeight), Shrinking::Allowed);
+    statusArea_->setObjectName(QStringLiteral("statusArea"));
+    SetBackground(statusArea_, colours::kWindow);
+    statusArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    statusStrip_ = MakePanel(statusArea_, QStringLiteral("Frame4"), QRect(Px(50), 0, Px(9310), stripHeight),
                              colours::kWindow);
     // The line about the last command, above the path; a long one wraps onto a second line.
     statusMessage_ = MakeLabel(statusStrip_, QStringLiteral("statusMessage"), {},
@@ -119,10 +126,10 @@ void MainWindow::buildRegions() {
     client_->place(objectList_, Stretch::Grow, Stretch::Grow);
     for (QWidget* beside : {workArea, static_cast<QWidget*>(aboutPanel_), static_cast<QWidget*>(fileInfoPanel_)})
         client_->place(beside, Stretch::Follow, Stretch::Stay);
-    client_->place(statusStrip_, Stretch::Grow, Stretch::Follow);
-    client_->place(statusMessage_, Stretch::Grow, Stretch::Stay);
-    client_->place(pathLabel_, Stretch::Grow, Stretch::Stay);
-    connect(client_, &StretchingArea::laidOut, this, &MainWindow::placeCodePageLabel);
+    statusArea_->place(statusStrip_, Stretch::Grow, Stretch::Stay);
+    statusArea_->place(statusMessage_, Stretch::Grow, Stretch::Stay);
+    statusArea_->place(pathLabel_, Stretch::Grow, Stretch::Stay);
+    connect(statusArea_, &StretchingArea::laidOut, this, &MainWindow::placeCodePageLabel);
 
     // Smaller than the layout (a small screen at a large scale), the window scrolls.
     scroller_ = new QScrollArea;
@@ -140,6 +147,7 @@ void MainWindow::buildRegions() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(scroller_, 1);
+    column->addWidget(statusArea_);
     column->addWidget(reloadBar_);
     setCentralWidget(central);
 

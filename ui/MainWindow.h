@@ -217,6 +217,7 @@ private:
     ObjectListModel* objectNames_;
     StretchingArea* client_;
     QScrollArea* scroller_;
+    StretchingArea* statusArea_;
     QWidget* statusStrip_;
     QLabel* pathLabel_;
     QLabel* statusMessage_;

@@ -1,5 +1,8 @@
 #include "ui/StretchingArea.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QResizeEvent>
 
 namespace velkar::ui {
@@ -13,10 +16,14 @@ void Apply(Stretch stretch, int grown, int& start, int& length) {
 
 } // namespace
 
-StretchingArea::StretchingArea(QWidget* parent, QSize defaultSize) : QWidget(parent), defaultSize_(defaultSize) {
-    setMinimumSize(defaultSize);
+StretchingArea::StretchingArea(QWidget* parent, QSize defaultSize, Shrinking shrinking)
+    : QWidget(parent), defaultSize_(defaultSize), shrinking_(shrinking) {
+    if (shrinking == Shrinking::Refused) setMinimumSize(defaultSize);
+    else setMinimumHeight(defaultSize.height());
     resize(defaultSize);
 }
+
+QSize StretchingArea::sizeHint() const { return defaultSize_; }
 
 void StretchingArea::place(QWidget* control, Stretch horizontal, Stretch vertical) {
     placed_.push_back({control, control->geometry(), horizontal, vertical});
@@ -24,8 +31,9 @@ void StretchingArea::place(QWidget* control, Stretch horizontal, Stretch vertica
 
 void StretchingArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Never smaller than the default: the scroll area around it shows the rest.
-    const int grownX = std::max(0, width() - defaultSize_.width());
+    // Refused, never smaller than the default: the scroll area around it shows the rest.
+    const int least = shrinking_ == Shrinking::Allowed ? INT_MIN : 0;
+    const int grownX = std::max(least, width() - defaultSize_.width());
     const int grownY = std::max(0, height() - defaultSize_.height());
     for (const Placed& p : placed_) {
         if (!p.control) continue;

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QFileSystemWatcher>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -315,7 +314,7 @@ private slots:
 
     // Grown, the object list takes the room and the panels keep their places
     // beside it; smaller than the layout, the client area scrolls; the status
-    // line lies under no panel at any size.
+    // line lies under no panel and in sight at any size.
     void resizesAroundTheObjectList() {
         OpenWindow w;
         w.action("kubp")->trigger();
@@ -348,7 +347,11 @@ private slots:
 
         w.window.resize(w.window.defaultSize() - QSize(200, 150));
         QTRY_VERIFY(Child<QScrollArea>(w.window, "clientScroller")->verticalScrollBar()->isVisible());
-        QCOMPARE(w.widget("client")->size(), w.window.defaultSize() - QSize(0, w.window.menuBar()->height()));
+        QCOMPARE(w.widget("client")->size(), w.widget("client")->minimumSize());
+        // The status line stays in sight below the scrolled part.
+        QWidget* message = w.widget("statusMessage");
+        QVERIFY(w.window.rect().contains(QRect(message->mapTo(&w.window, QPoint()), message->size())));
+        QVERIFY(statusIsOnTop());
 
         w.window.resize(w.window.defaultSize());
         QTRY_COMPARE(at("List1"), atDefault[0]);

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(h.window.windowTitle(), QStringLiteral("Velkar - lite 1.0 - english version"));
         QCOMPARE(h.window.objectName(), QStringLiteral("Form1"));
         QCOMPARE(h.window.size(), h.window.defaultSize());
-        QCOMPARE(h.widget("client")->size(), QSize(625, h.window.centralWidget()->height()));
+        QCOMPARE(h.widget("client")->width(), 625);
         QVERIFY(h.menu("opentree")->menuAction()->isEnabled());
         QVERIFY(!h.menu("f")->menuAction()->isEnabled());
         QVERIFY(!h.menu("newf")->menuAction()->isEnabled());
