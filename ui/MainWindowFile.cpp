@@ -30,6 +30,7 @@
 #include "ui/ObjectListModel.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReloadBar.h"
+#include "ui/ScreenFit.h"
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
@@ -148,7 +149,10 @@ void MainWindow::setReloadOffered(bool offered) {
     reloadBar_->setVisible(offered);
     // The strip adds its height below the client area, so that nothing above it moves;
     // a maximised window has no room to grow and lends the client area's bottom.
-    if (!isMaximized() && !isFullScreen()) resize(width(), this->height() + (offered ? height : -height));
+    if (isMaximized() || isFullScreen()) return;
+    resize(width(), this->height() + (offered ? height : -height));
+    // At the screen's bottom the window gives the strip's room back from the scrolled client area.
+    FitOnScreen(*this);
 }
 
 void MainWindow::watchOpenFile() {
