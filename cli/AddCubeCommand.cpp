@@ -1,8 +1,11 @@
+#include <optional>
+
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "insert/CubeInsertion.h"
 #include "model/FormatError.h"
 #include "session/EditSession.h"
 #include "storage/ReadOnlyFile.h"
@@ -82,10 +85,33 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     shape.h = size[1];
     shape.b = size[2];
     shape.material = static_cast<int>(material);
+    const OutsideGrid outsideGrid = options.clipToGrid ? OutsideGrid::ClipToGrid : OutsideGrid::NoCells;
+    // Refused before the write: a cube in no cell never collides, which is seldom what was meant.
+    if (!options.noCells) {
+        std::optional<bool> noCell;
+        try {
+            noCell = CubeFootprint(*session.file(), shape, outsideGrid).empty();
+        } catch (const FormatError&) {
+            // A box beyond the float range: the insertion below tells it, after the name.
+        }
+        if (noCell && *noCell && options.clipToGrid)
+            throw FormatError(ErrorKind::InputRefused,
+                              "the cube's box covers no cell of the grid, not even clipped to it; nothing was "
+                              "written. Add --no-cells instead to write it into no cell (it will never collide)");
+        if (noCell && *noCell)
+            throw FormatError(ErrorKind::InputRefused,
+                              "the cube's footprint reaches the grid's far edge or lies outside the grid, so it "
+                              "would be entered into no cell and never collide; nothing was written. Add "
+                              "--clip-to-grid to enter it into the cells of the grid that the box covers, or "
+                              "--no-cells to write it into no cell");
+    }
     const InsertedCube cube = [&] {
         try {
             return session.insertCube(shape, options.name,
-                                      {.progress = {}, .state = NewState::Summary, .readPages = ReadPages::GivenBack});
+                                      {.progress = {},
+                                       .state = NewState::Summary,
+                                       .readPages = ReadPages::GivenBack,
+                                       .outsideGrid = outsideGrid});
         } catch (const ConverterError&) {
             throw;
         } catch (const TextError& e) {

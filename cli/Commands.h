@@ -71,6 +71,10 @@ struct AddCubeOptions {
     std::optional<std::string> codePage;
     bool json = false;
     bool cells = false; // list the footprint cells in the text too
+    // A footprint that reaches the grid's far edge: refused unless one of these
+    // says to enter the cube into no cell or into the cells it does cover.
+    bool noCells = false;
+    bool clipToGrid = false;
 };
 int RunAddCube(const AddCubeOptions& options, std::ostream& out);
 

@@ -160,6 +160,12 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
         ->required();
     CLI::Option* addCodePage = codePage(add);
     add->add_flag("--cells", p.addCube.cells, "list the footprint cells in the text too");
+    CLI::Option* noCells = add->add_flag(
+        "--no-cells", p.addCube.noCells,
+        "when the footprint reaches the grid's far edge, enter the cube into no cell (it never collides)");
+    add->add_flag("--clip-to-grid", p.addCube.clipToGrid,
+                  "when the footprint reaches the grid's far edge, enter the cube into the cells the box does cover")
+        ->excludes(noCells);
     json(add, p.addCube.json, "write what was written, the box and the footprint cells as JSON");
     add->callback([&, optionalCodePage, addCodePage] {
         run = [&, optionalCodePage, addCodePage] {

@@ -68,11 +68,17 @@ CubeBox ComputeCubeBox(const CubeInput& in) {
 }
 
 std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
-                                            const CubeInput& input, const InsertProgress& progress) {
-    const InsertionPlan plan = MakeInsertionPlan(loaded, old, input);
+                                            const CubeInput& input, const InsertProgress& progress,
+                                            OutsideGrid outsideGrid) {
+    const InsertionPlan plan = MakeInsertionPlan(loaded, old, input, outsideGrid);
     VectorSink sink(plan.newSize);
     WriteFileWithCube(loaded, old, plan, sink, progress);
     return std::move(sink.bytes);
+}
+
+std::vector<std::int32_t> CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid) {
+    const CubeBox box = ComputeCubeBox(input);
+    return FindFootprintCells(file, box.minX, box.minZ, box.maxX, box.maxZ, outsideGrid);
 }
 
 InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, FileSystem& fs,
@@ -85,7 +91,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
-    ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input); });
+    ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid); });
     std::shared_ptr<const NameBytes> names;
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,

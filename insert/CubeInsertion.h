@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "insert/FootprintCells.h"
 #include "model/CollisionFile.h"
 #include "storage/FileSystem.h"
 #include "storage/MappedFile.h"
@@ -36,10 +37,15 @@ CubeBox ComputeCubeBox(const CubeInput& input);
 // The bytes of `old` (the file that `loaded` was read from) with the cube
 // inserted: new name entry and record, new cube record at the end of the Cube
 // section, header counts, and a reference in every footprint cell; built in
-// one pass. Throws FormatError, before anything is built, when the input or
-// the file's layout does not allow the insertion.
+// one pass; the footprint as `outsideGrid` says. Throws FormatError, before
+// anything is built, when the input or the file's layout does not allow the insertion.
 std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
-                                            const CubeInput& input, const InsertProgress& progress = {});
+                                            const CubeInput& input, const InsertProgress& progress = {},
+                                            OutsideGrid outsideGrid = OutsideGrid::NoCells);
+
+// The cells that inserting `input` into `file` enters the cube into, as
+// `outsideGrid` says. Throws FormatError when the box lies beyond the float range.
+std::vector<std::int32_t> CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid);
 
 struct InsertOutcome {
     CollisionFile file;              // the new file's state, as a parse of it would give
@@ -78,6 +84,8 @@ struct InsertOptions {
     InsertProgress progress; // none when empty
     NewState state = NewState::Whole;
     ReadPages readPages = ReadPages::Kept;
+    // A footprint that reaches the far edge: no cell, or the covered cells.
+    OutsideGrid outsideGrid = OutsideGrid::NoCells;
 };
 
 // Inserts the cube into the file that `loaded` describes, reading the file

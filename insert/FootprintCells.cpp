@@ -26,4 +26,22 @@ std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float mi
     return cells;
 }
 
+std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
+                                             OutsideGrid outsideGrid) {
+    if (outsideGrid == OutsideGrid::NoCells) return FindFootprintCells(file, minX, minZ, maxX, maxZ);
+    const auto i1 = LocateColumn(file, minX);
+    const auto j1 = LocateRow(file, minZ);
+    if (!i1 || !j1) return {};
+    // The grid's last column and row end where LocateColumn and LocateRow stop finding one.
+    const std::int32_t i2 = LocateColumn(file, maxX).value_or(file.CellCountX);
+    const std::int32_t j2 = LocateRow(file, maxZ).value_or(file.CellCountZ);
+    if (i2 < *i1 || j2 < *j1) return {};
+    const std::int32_t W = file.CellCountX;
+    std::vector<std::int32_t> cells;
+    cells.reserve(static_cast<std::size_t>(j2 - *j1 + 1) * static_cast<std::size_t>(i2 - *i1 + 1));
+    for (std::int32_t j = *j1; j <= j2; ++j)
+        for (std::int32_t i = *i1; i <= i2; ++i) cells.push_back((j - 1) * W + i);
+    return cells;
+}
+
 } // namespace velkar

@@ -13,4 +13,20 @@ namespace velkar {
 // left of or below the first one.
 std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ);
 
+// What an insertion does with a box whose footprint reaches the grid's far edge.
+enum class OutsideGrid {
+    // Enters it into no cell: the rule of FindFootprintCells.
+    NoCells,
+    // Enters it into the cells of the grid that the box does cover: a corner at
+    // or beyond the far X or Z edge counts as lying in the last column or row.
+    ClipToGrid,
+};
+
+// The footprint as `outsideGrid` says: FindFootprintCells for NoCells; for
+// ClipToGrid the same rectangle with the far corners pulled into the grid,
+// empty when (minX, minZ) lies in no cell or a negative extent puts a far
+// corner's column or row before the near one's.
+std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
+                                             OutsideGrid outsideGrid);
+
 } // namespace velkar

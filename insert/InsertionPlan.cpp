@@ -89,8 +89,8 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
 
 } // namespace
 
-InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old,
-                                const CubeInput& input) {
+InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
+                                OutsideGrid outsideGrid) {
     Require(input.material >= 0 && input.material < kMaterialCount,
             "the material code " + std::to_string(input.material) + " is outside 0 ... " +
                 std::to_string(kMaterialCount - 1),
@@ -105,7 +105,7 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     plan.L = static_cast<std::int32_t>(plan.name.size());
 
     CheckLayout(loaded, old, plan);
-    plan.cells = FindFootprintCells(loaded, plan.box.minX, plan.box.minZ, plan.box.maxX, plan.box.maxZ);
+    plan.cells = FindFootprintCells(loaded, plan.box.minX, plan.box.minZ, plan.box.maxX, plan.box.maxZ, outsideGrid);
     // The new record is the last of the Cube section: a reference must reach it when a cell gets one.
     const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * loaded.CubeCount;
     if (!plan.cells.empty())

@@ -35,7 +35,8 @@ struct InsertionPlan {
 // 0 ... 45, an empty name, a box beyond the float range), when a footprint
 // cell already holds 5000 references or the new record lies beyond the reach
 // of a reference, when `loaded` does not describe `old`, or when an offset of
-// the new file would overflow 32 bits.
-InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input);
+// the new file would overflow 32 bits. The footprint is as `outsideGrid` says.
+InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
+                                OutsideGrid outsideGrid = OutsideGrid::NoCells);
 
 } // namespace velkar

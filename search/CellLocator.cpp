@@ -34,10 +34,18 @@ float CellUpperX(const CollisionFile& file, std::int32_t i) { return Upper(file.
 
 float CellUpperZ(const CollisionFile& file, std::int32_t j) { return Upper(file.ClipAreaMinZ, file.CellStepZ, j); }
 
+std::optional<std::int32_t> LocateColumn(const CollisionFile& file, float x) {
+    return FirstAbove(file.ClipAreaMinX, file.CellStepX, file.CellCountX, x);
+}
+
+std::optional<std::int32_t> LocateRow(const CollisionFile& file, float z) {
+    return FirstAbove(file.ClipAreaMinZ, file.CellStepZ, file.CellCountZ, z);
+}
+
 std::optional<std::int32_t> LocateCell(const CollisionFile& file, float x, float z) {
-    auto i = FirstAbove(file.ClipAreaMinX, file.CellStepX, file.CellCountX, x);
+    auto i = LocateColumn(file, x);
     if (!i) return std::nullopt;
-    auto j = FirstAbove(file.ClipAreaMinZ, file.CellStepZ, file.CellCountZ, z);
+    auto j = LocateRow(file, z);
     if (!j) return std::nullopt;
     // W x H fits 32 bits: the loader refused the file otherwise.
     return (*j - 1) * file.CellCountX + *i;

@@ -17,5 +17,9 @@ float CellUpperZ(const CollisionFile& file, std::int32_t j);
 // (strict comparisons of floats: column 1 and row 1 reach to minus infinity).
 // Nothing when no such column or row exists.
 std::optional<std::int32_t> LocateCell(const CollisionFile& file, float x, float z);
+// The column i of LocateCell alone: nothing when x lies at or beyond the grid's far X edge.
+std::optional<std::int32_t> LocateColumn(const CollisionFile& file, float x);
+// The row j of LocateCell alone: nothing when z lies at or beyond the grid's far Z edge.
+std::optional<std::int32_t> LocateRow(const CollisionFile& file, float z);
 
 } // namespace velkar

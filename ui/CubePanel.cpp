@@ -72,7 +72,7 @@ CubePanel::CubePanel(QWidget* parent) : QWidget(parent) {
 
     MakeLabel(this, QStringLiteral("Label106"), QStringLiteral("Name"), 2640, 1920, Qt::black);
     nameBox = MakeTextBox(this, QStringLiteral("imyat"), Twips(2640, 2160, 2895, 285), QString());
-    createButton = MakeButton(this, QStringLiteral("Command34"), QStringLiteral("CREATE CUBE"),
+    createButton = MakeButton(this, QStringLiteral("Command34"), QStringLiteral("CREATE C&UBE"),
                               Twips(120, 2640, 5415, 375), colours::kCreateButton);
     hide();
 }

@@ -109,7 +109,7 @@ FileInfoPanel::FileInfoPanel(QWidget* parent) : QWidget(parent) {
         descriptorBoxes[i] = box;
     }
     sizeLimitBox = descriptorBoxes[8];
-    saveButton = MakeButton(this, QStringLiteral("Command24"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "Сохранить")),
+    saveButton = MakeButton(this, QStringLiteral("Command24"), Text(QT_TRANSLATE_NOOP("FileInfoPanel", "&Сохранить")),
                             Twips(4320, 5880, 1095, 300), colours::kDeleteButton);
     hide();
 }

@@ -95,7 +95,7 @@ FindPanel::FindPanel(QWidget* parent) : QWidget(parent) {
     pointX = MakeTextBox(this, QStringLiteral("xxxx"), Twips(600, 5040, 1095, 300), QStringLiteral("0"));
     MakeLabel(this, QStringLiteral("Label96"), QStringLiteral("Z"), 2040, 5070, Qt::black);
     pointZ = MakeTextBox(this, QStringLiteral("zzzz"), Twips(2280, 5040, 1095, 300), QStringLiteral("0"));
-    findButton = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Find"), Twips(3600, 5040, 2175, 375),
+    findButton = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Fi&nd"), Twips(3600, 5040, 2175, 375),
                             colours::kFindButton);
     findButton->setFont(WindowFont(9.75));
     hide();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -13,8 +14,9 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
-#include <QToolBar>
+#include <QVBoxLayout>
 
 #include "insert/CellRecordSizeTable.h"
 #include "ui/AboutPanel.h"
@@ -26,11 +28,13 @@
 #include "ui/CubePanel.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
+#include "ui/FullNameTips.h"
 #include "ui/Language.h"
 #include "ui/MaterialTable.h"
 #include "ui/ObjectListModel.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReloadBar.h"
+#include "ui/StretchingArea.h"
 #include "ui/Twips.h"
 #include "ui/UserDialogs.h"
 
@@ -50,22 +54,30 @@ MainWindow::MainWindow(UserDialogs* dialogs, FileSystem* fs, QWidget* parent)
     setUpStartState();
     NameControls(this, *findPanel_);
     setAcceptDrops(true);
-    // The one tool bar is the reload strip, which the user cannot hide or move.
+    // The window has no tool bar or dock to offer in a context menu.
     setContextMenuPolicy(Qt::NoContextMenu);
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &MainWindow::openFileChangedOnDisk);
-    // The layout is fixed: the client area keeps its size under the menu bar.
-    setFixedSize(sizeHint());
+    resize(defaultSize());
+}
+
+QSize MainWindow::defaultSize() const {
+    return client_->defaultSize() + QSize(0, statusArea_->defaultSize().height() + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildRegions() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Px(9375), Px(6420));
-    SetBackground(client, colours::kWindow);
-    setCentralWidget(client);
+    // The status strip lies below every panel, the file information panel
+    // too, so that nothing covers its two lines for the message and its path line.
+    const int messageHeight = 2 * QFontMetrics(WindowFont(7.5, false)).lineSpacing();
+    const int pathHeight = Px(255);
+    const int stripTop = Px(6405);
+    const int stripHeight = messageHeight + pathHeight + Px(60);
+    client_ = new StretchingArea(nullptr, QSize(Px(9375), stripTop));
+    client_->setObjectName(QStringLiteral("client"));
+    SetBackground(client_, colours::kWindow);
+    QWidget* client = client_;
 
     // Created in stacking order, lowest first.
     QWidget* objectListRegion = MakePanel(client, QStringLiteral("Frame1"), Twips(50, -50, 3015, 6015),
@@ -76,6 +88,7 @@ void MainWindow::buildRegions() {
     objectList_->setUniformItemSizes(true);
     objectList_->setSelectionMode(QAbstractItemView::SingleSelection);
     objectList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    objectList_->setItemDelegate(new FullNameTips(objectList_));
     QPalette palette = objectList_->palette();
     palette.setColor(QPalette::Base, colours::kPanel);
     palette.setColor(QPalette::Text, colours::kText);
@@ -83,23 +96,22 @@ void MainWindow::buildRegions() {
     objectNames_ = new ObjectListModel(this);
     objectList_->setModel(objectNames_);
 
-    QWidget* statusStrip = MakePanel(client, QStringLiteral("Frame4"), Twips(50, 5900, 9310, 495), colours::kWindow);
-    pathLabel_ = MakeLabel(statusStrip, QStringLiteral("LabelP"), {}, Twips(105, 195, 9135, 255), colours::kText);
-    // The line about the last command, in the strip's free band above the path.
-    statusMessage_ = MakeLabel(statusStrip, QStringLiteral("statusMessage"), {}, Twips(105, 0, 9135, 200),
-                               colours::kStatusMessage);
+    // The strip stays in sight below the scrolled client area, whatever the window's size.
+    statusArea_ = new StretchingArea(nullptr, QSize(Px(9375), stripHeight), Shrinking::Allowed);
+    statusArea_->setObjectName(QStringLiteral("statusArea"));
+    SetBackground(statusArea_, colours::kWindow);
+    statusArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    statusStrip_ = MakePanel(statusArea_, QStringLiteral("Frame4"), QRect(Px(50), 0, Px(9310), stripHeight),
+                             colours::kWindow);
+    // The line about the last command, above the path; a long one wraps onto a second line.
+    statusMessage_ = MakeLabel(statusStrip_, QStringLiteral("statusMessage"), {},
+                               QRect(Px(105), 0, Px(9135), messageHeight), colours::kStatusMessage,
+                               Qt::AlignLeft | Qt::AlignTop);
     statusMessage_->setFont(WindowFont(7.5, false));
-
-    reloadBar_ = new ReloadBar(this);
-    reloadBarHolder_ = new QToolBar(this);
-    reloadBarHolder_->setObjectName(QStringLiteral("reloadBarHolder"));
-    reloadBarHolder_->setMovable(false);
-    reloadBarHolder_->setFloatable(false);
-    reloadBarHolder_->addWidget(reloadBar_);
-    addToolBar(Qt::TopToolBarArea, reloadBarHolder_);
-    reloadBarHolder_->hide();
-    connect(reloadBar_->reloadButton, &QPushButton::clicked, this, &MainWindow::reloadFile);
-    codePageLabel_ = MakeLabel(statusStrip, QStringLiteral("codePageLabel"), {}, Twips(105, 195, 9135, 255),
+    statusMessage_->setWordWrap(true);
+    pathLabel_ = MakeLabel(statusStrip_, QStringLiteral("LabelP"), {},
+                           QRect(Px(105), messageHeight + Px(15), Px(9135), pathHeight), colours::kText);
+    codePageLabel_ = MakeLabel(statusStrip_, QStringLiteral("codePageLabel"), {}, pathLabel_->geometry(),
                                colours::kText, Qt::AlignRight | Qt::AlignVCenter);
     SetBackground(codePageLabel_, colours::kWindow);
 
@@ -108,6 +120,36 @@ void MainWindow::buildRegions() {
     cubePanel_ = new CubePanel(workArea);
     aboutPanel_ = new AboutPanel(client);
     fileInfoPanel_ = new FileInfoPanel(client);
+
+    // Grown, the object list takes the room, and the panels keep their places beside it.
+    client_->place(objectListRegion, Stretch::Grow, Stretch::Grow);
+    client_->place(objectList_, Stretch::Grow, Stretch::Grow);
+    for (QWidget* beside : {workArea, static_cast<QWidget*>(aboutPanel_), static_cast<QWidget*>(fileInfoPanel_)})
+        client_->place(beside, Stretch::Follow, Stretch::Stay);
+    statusArea_->place(statusStrip_, Stretch::Grow, Stretch::Stay);
+    statusArea_->place(statusMessage_, Stretch::Grow, Stretch::Stay);
+    statusArea_->place(pathLabel_, Stretch::Grow, Stretch::Stay);
+    connect(statusArea_, &StretchingArea::laidOut, this, &MainWindow::placeCodePageLabel);
+
+    // Smaller than the layout (a small screen at a large scale), the window scrolls.
+    scroller_ = new QScrollArea;
+    scroller_->setObjectName(QStringLiteral("clientScroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(client_);
+    // The reload strip comes below the client area, so that no control moves when it appears.
+    reloadBar_ = new ReloadBar(nullptr);
+    reloadBar_->hide();
+    connect(reloadBar_->reloadButton, &QPushButton::clicked, this, &MainWindow::reloadFile);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroller_, 1);
+    column->addWidget(statusArea_);
+    column->addWidget(reloadBar_);
+    setCentralWidget(central);
 
     connect(aboutPanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeAboutPanel);
     connect(findPanel_->closeButton, &CloseImage::clicked, this, &MainWindow::closeFindPanel);
@@ -127,50 +169,52 @@ void MainWindow::buildRegions() {
 }
 
 void MainWindow::buildMenus() {
-    fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu_->setObjectName(QStringLiteral("opentree"));
-    openAction_ = fileMenu_->addAction(QStringLiteral("Open tree.klz"), this, &MainWindow::openFileFromDialog);
+    openAction_ = fileMenu_->addAction(QStringLiteral("&Open tree.klz"), this, &MainWindow::openFileFromDialog);
     openAction_->setObjectName(QStringLiteral("tree"));
     openAction_->setShortcut(QKeySequence::Open);
-    recentMenu_ = fileMenu_->addMenu(tr("Open Recent"));
+    recentMenu_ = fileMenu_->addMenu(tr("Open &Recent"));
     recentMenu_->setObjectName(QStringLiteral("recent"));
     connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
-    reloadAction_ = fileMenu_->addAction(tr("Reload"), this, &MainWindow::reloadFile);
+    reloadAction_ = fileMenu_->addAction(tr("R&eload"), this, &MainWindow::reloadFile);
     reloadAction_->setObjectName(QStringLiteral("reload"));
     reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
     reloadAction_->setEnabled(false);
-    fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File information"), this, &MainWindow::showFileInfoPanel);
+    fileInfoAction_ = fileMenu_->addAction(QStringLiteral("File &information"), this, &MainWindow::showFileInfoPanel);
     fileInfoAction_->setObjectName(QStringLiteral("fileinfo"));
     fileInfoAction_->setEnabled(false);
     codePageMenu_ = new CodePageMenu(this);
+    // Until a file is open there is no file for a page to belong to.
+    codePageMenu_->setEnabled(false);
     fileMenu_->addMenu(codePageMenu_);
     connect(codePageMenu_, &CodePageMenu::requestChanged, this, &MainWindow::applyCodePage);
     fileMenu_->addSeparator();
-    languageMenu_ = fileMenu_->addMenu(tr("Language"));
+    languageMenu_ = fileMenu_->addMenu(tr("&Language"));
     languageMenu_->setObjectName(QStringLiteral("language"));
     fillLanguageMenu();
     fileMenu_->addSeparator();
-    quitAction_ = fileMenu_->addAction(tr("Quit"), this, &QWidget::close);
+    quitAction_ = fileMenu_->addAction(tr("&Quit"), this, &QWidget::close);
     quitAction_->setObjectName(QStringLiteral("quit"));
     quitAction_->setShortcut(QKeySequence::Quit);
     fillRecentMenu();
 
-    findMenu_ = menuBar()->addMenu(QStringLiteral("Find"));
+    findMenu_ = menuBar()->addMenu(QStringLiteral("F&ind"));
     findMenu_->setObjectName(QStringLiteral("f"));
-    findAction_ = findMenu_->addAction(QStringLiteral("Finding collisions"), this, &MainWindow::showFindPanel);
+    findAction_ = findMenu_->addAction(QStringLiteral("&Finding collisions"), this, &MainWindow::showFindPanel);
     findAction_->setObjectName(QStringLiteral("poiskk"));
-    gridMapAction_ = findMenu_->addAction(QStringLiteral("Grid map"), this, &MainWindow::showGridMap);
+    gridMapAction_ = findMenu_->addAction(QStringLiteral("&Grid map"), this, &MainWindow::showGridMap);
     gridMapAction_->setObjectName(QStringLiteral("gridmap"));
-    blankedAction_ = findMenu_->addAction(QStringLiteral("Blanked records"), this, &MainWindow::showBlankedRecords);
+    blankedAction_ = findMenu_->addAction(QStringLiteral("&Blanked records"), this, &MainWindow::showBlankedRecords);
     blankedAction_->setObjectName(QStringLiteral("blankedrecords"));
 
-    createMenu_ = menuBar()->addMenu(QStringLiteral("Create"));
+    createMenu_ = menuBar()->addMenu(QStringLiteral("&Create"));
     createMenu_->setObjectName(QStringLiteral("newf"));
-    cubeAction_ = createMenu_->addAction(QStringLiteral("Simple cube"), this, &MainWindow::showCubePanel);
+    cubeAction_ = createMenu_->addAction(QStringLiteral("&Simple cube"), this, &MainWindow::showCubePanel);
     cubeAction_->setObjectName(QStringLiteral("kubp"));
 
     // The top-level entry is itself the command.
-    aboutAction_ = menuBar()->addAction(QStringLiteral("About..."), this, &MainWindow::showAboutPanel);
+    aboutAction_ = menuBar()->addAction(QStringLiteral("&About..."), this, &MainWindow::showAboutPanel);
     aboutAction_->setObjectName(QStringLiteral("avt"));
 }
 

@@ -15,7 +15,7 @@ class QFileSystemWatcher;
 class QLabel;
 class QListView;
 class QMenu;
-class QToolBar;
+class QScrollArea;
 
 namespace velkar {
 struct CubeRecordBox;
@@ -32,6 +32,7 @@ class FindPanel;
 class GridMapWindow;
 class ObjectListModel;
 class ReloadBar;
+class StretchingArea;
 class UserDialogs;
 
 // The window's caption; an open file's name comes before it.
@@ -61,6 +62,11 @@ public:
     void openFile(const QString& path);
     // True while the window offers to reload a file that another program changed.
     bool offersReload() const;
+    // The window's size before the user resizes it: the layout's, with the menu bar.
+    QSize defaultSize() const;
+    // Takes the size, place and open panels remembered from the last run (or
+    // the default size, centred), fitted onto the screen; call before show().
+    void restoreLayout();
 
     // The open file's state; null before the first successful open.
     const CollisionFile* collisionFile() const { return session_.file(); }
@@ -131,6 +137,8 @@ protected:
     // A collision file dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Remembers the size, place and open panels for the next run.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildRegions();
@@ -159,6 +167,10 @@ private:
     void showOpenedFile(OpenedFile opened);
     // Shows the code page that the session reads the names in.
     void showCodePage();
+    // Puts the code page at the right end of the path's line.
+    void placeCodePageLabel();
+    // Shows the panels that were open when the window last closed, once a file is open.
+    void reopenRememberedPanels();
     void selectLastObject();
     void showSearchResult();
     void saySearchResult();
@@ -167,7 +179,11 @@ private:
     void emitFileChanged(const FileEdit& edit);
     // Selects the name of the cube the map picked and describes it there.
     void showPickedCube(std::int32_t record, const CubeRecordBox& box);
-    // Puts the new map window beside this one, moving this one when the screen has no room.
+    // For a cube whose footprint meets no cell, asks whether to write it so,
+    // clipped to the grid, or not at all; the footprint rule to insert with,
+    // nothing when the user cancelled.
+    std::optional<OutsideGrid> askOutsideGrid(const CubeInput& input, const QString& name);
+    // Puts the new map window beside this one, or over its right part when the screen has no room.
     void placeGridMap();
     // Tells what the journal did for a new state of the file: started over,
     // or dropped what changed (told once).
@@ -199,10 +215,14 @@ private:
 
     QListView* objectList_;
     ObjectListModel* objectNames_;
+    StretchingArea* client_;
+    QScrollArea* scroller_;
+    StretchingArea* statusArea_;
+    QWidget* statusStrip_;
     QLabel* pathLabel_;
     QLabel* statusMessage_;
     ReloadBar* reloadBar_;
-    QToolBar* reloadBarHolder_;
+    QStringList panelsToReopen_; // by object name, until the first file is open
     QFileSystemWatcher* watcher_;
     QString openPath_; // as the user gave it
     QLabel* codePageLabel_;

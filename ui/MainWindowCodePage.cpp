@@ -8,7 +8,9 @@
 namespace velkar::ui {
 
 void MainWindow::applyCodePage() {
-    if (session_.isOpen()) session_.chooseCodePage(codePageMenu_->request());
+    if (!session_.isOpen()) return;
+    session_.chooseCodePage(codePageMenu_->request());
+    codePageMenu_->rememberFor(openPath_);
     showCodePage();
 }
 
@@ -24,6 +26,10 @@ void MainWindow::showCodePage() {
             .arg(QString::fromStdString(codePage.page), codePage.source == CodePageSource::Requested
                                                             ? QStringLiteral("chosen in File > Code page")
                                                             : QString::fromStdString(CodePageOrigin(codePage.source))));
+    placeCodePageLabel();
+}
+
+void MainWindow::placeCodePageLabel() {
     // At the right end of the path's line, over the end of a path too long to leave it room.
     const int width = codePageLabel_->fontMetrics().horizontalAdvance(codePageLabel_->text()) + 8;
     const QRect line = pathLabel_->geometry();

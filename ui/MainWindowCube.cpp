@@ -10,11 +10,14 @@
 #include <QThreadPool>
 
 #include "model/FormatError.h"
+#include "search/CellLocator.h"
+#include "text/CodePage.h"
 #include "text/NumberText.h"
 #include "text/TextError.h"
 #include "ui/CubePanel.h"
 #include "ui/DecimalText.h"
 #include "ui/DrawnProgress.h"
+#include "ui/FileInfoPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/UserDialogs.h"
 
@@ -31,6 +34,32 @@ struct NumberBox {
 };
 
 } // namespace
+
+std::optional<OutsideGrid> MainWindow::askOutsideGrid(const CubeInput& input, const QString& name) {
+    const CollisionFile& file = *session_.file();
+    try {
+        if (!CubeFootprint(file, input, OutsideGrid::NoCells).empty()) return OutsideGrid::NoCells;
+        const bool canClip = !CubeFootprint(file, input, OutsideGrid::ClipToGrid).empty();
+        const QString grid = tr("The grid reaches X from %1 to %2 and Z from %3 to %4.")
+                                 .arg(FloatText(file.ClipAreaMinX), FloatText(CellUpperX(file, file.CellCountX)),
+                                      FloatText(file.ClipAreaMinZ), FloatText(CellUpperZ(file, file.CellCountZ)));
+        const QString why =
+            canClip ? tr("The footprint of cube \"%1\" reaches the grid's far edge, so the cube would be entered "
+                         "into no cell: no search would find it and it would never collide.")
+                          .arg(name)
+                    : tr("The footprint of cube \"%1\" meets no cell of the grid, so the cube would be entered into "
+                         "no cell: no search would find it and it would never collide.")
+                          .arg(name);
+        switch (dialogs_->askNoCells(kCubeTitle, why + u' ' + grid, canClip)) {
+        case NoCellAnswer::CreateAnyway: return OutsideGrid::NoCells;
+        case NoCellAnswer::ClipToGrid: return canClip ? std::optional(OutsideGrid::ClipToGrid) : std::nullopt;
+        case NoCellAnswer::Cancel: return std::nullopt;
+        }
+    } catch (const FormatError&) {
+        // A box beyond the float range: the insertion refuses it and says so.
+    }
+    return OutsideGrid::NoCells;
+}
 
 void MainWindow::insertCube() {
     if (!session_.isOpen()) return;
@@ -81,6 +110,11 @@ void MainWindow::insertCube() {
     }
     const QString name = panel.nameBox->text();
     input.material = *material;
+    const std::optional<OutsideGrid> outsideGrid = askOutsideGrid(input, name);
+    if (!outsideGrid) {
+        say(tr("Cube \"%1\" was not created: its footprint meets no cell of the grid.").arg(name));
+        return;
+    }
 
     QProgressBar* progress = panel.progressBar;
     const int maximumBefore = progress->maximum();
@@ -94,7 +128,8 @@ void MainWindow::insertCube() {
         // Written in the page the list shows the file's names in. The old
         // file's pages stay mapped: giving them back as the rewrite goes would
         // stop the window's other threads each time.
-        const InsertOptions options{.progress = advance, .state = NewState::Whole, .readPages = ReadPages::Kept};
+        const InsertOptions options{
+            .progress = advance, .state = NewState::Whole, .readPages = ReadPages::Kept, .outsideGrid = *outsideGrid};
         cube.emplace(session_.insertCube(input, name.toStdString(), options));
     } catch (const TextError& e) {
         dialogs_->tell(kCubeTitle, QStringLiteral("The cube was not inserted: %1.").arg(QString::fromUtf8(e.what())));
@@ -124,14 +159,19 @@ void MainWindow::insertCube() {
         [replaced = std::shared_ptr<MappedFile>(std::move(cube->replaced))]() mutable { replaced.reset(); });
     showOpenedFile(std::move(cube->opened));
     resetFindPanel();
-    if (cube->footprintCells() == 0)
-        say(tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
-               "no search will find it.")
-                .arg(name, openFileName()));
-    else
-        say(tr("Cube \"%1\" written to %2 and entered into %3 cells.")
-                .arg(name, openFileName())
-                .arg(cube->footprintCells()));
+    const QString stored = QString::fromStdString(DecodeText(cube->storedName, cube->namePage.page));
+    QString said = cube->footprintCells() == 0
+                       ? tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
+                            "no search will find it.")
+                             .arg(stored, openFileName())
+                       : tr("Cube \"%1\" written to %2 and entered into %3 cells.")
+                             .arg(stored, openFileName())
+                             .arg(cube->footprintCells());
+    if (cube->appendedOne)
+        said += u' ' + tr("\"1\" was added to the name you typed, \"%1\": a name is stored with an odd number "
+                          "of bytes.")
+                           .arg(name);
+    say(said);
     emitFileChanged({FileEdit::Change::CubeAppended});
 }
 

@@ -15,13 +15,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <QToolBar>
 
 #include "model/FormatError.h"
 #include "model/PlainReason.h"
+#include "text/NumberText.h"
 #include "ui/CodePageMenu.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
@@ -29,6 +30,7 @@
 #include "ui/ObjectListModel.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReloadBar.h"
+#include "ui/ScreenFit.h"
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
@@ -76,14 +78,18 @@ void MainWindow::dropEvent(QDropEvent* event) {
 bool MainWindow::load(const QString& path, const QString& title) {
     // A refused file leaves the open one current, in the session and in the window.
     OpenedFile opened;
+    // A page chosen by hand belongs to its file; every other file is read with Automatic.
+    const std::string codePage = CodePageMenu::rememberedFor(path);
     try {
-        opened = session_.open(QFile::encodeName(path).toStdString(), {.codePage = codePageMenu_->request()});
+        opened = session_.open(QFile::encodeName(path).toStdString(), {.codePage = codePage});
     } catch (const std::exception& e) {
         dialogs_->explain(title, tr("%1 could not be opened. %2").arg(path, QString::fromStdString(PlainReason(e))),
                           QString::fromUtf8(e.what()));
         return false;
     }
     openPath_ = path;
+    codePageMenu_->showRequest(codePage);
+    codePageMenu_->setEnabled(true);
     pathLabel_->setText(path);
     showOpenedFile(std::move(opened));
     createMenu_->menuAction()->setEnabled(true);
@@ -96,6 +102,7 @@ bool MainWindow::load(const QString& path, const QString& title) {
     reloadBar_->setFileName(openFileName());
     setReloadOffered(false);
     watchOpenFile();
+    reopenRememberedPanels();
     return true;
 }
 
@@ -134,17 +141,18 @@ void MainWindow::reloadFile() {
     }
 }
 
-bool MainWindow::offersReload() const { return !reloadBarHolder_->isHidden(); }
+bool MainWindow::offersReload() const { return !reloadBar_->isHidden(); }
 
 void MainWindow::setReloadOffered(bool offered) {
     if (offersReload() == offered) return;
-    reloadBarHolder_->setVisible(offered);
-    // The window has a fixed size; the strip adds its height above the client area.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    layout()->invalidate();
-    layout()->activate();
-    setFixedSize(sizeHint());
+    const int height = reloadBar_->sizeHint().height();
+    reloadBar_->setVisible(offered);
+    // The strip adds its height below the client area, so that nothing above it moves;
+    // a maximised window has no room to grow and lends the client area's bottom.
+    if (isMaximized() || isFullScreen()) return;
+    resize(width(), this->height() + (offered ? height : -height));
+    // At the screen's bottom the window gives the strip's room back from the scrolled client area.
+    FitOnScreen(*this);
 }
 
 void MainWindow::watchOpenFile() {
@@ -218,6 +226,21 @@ void MainWindow::saveSizeLimit() {
                           QStringLiteral("SizeLimit is NaN"));
         return;
     }
+    // Where the window shows numbers with a decimal comma, a typed comma
+    // looks like one, but it ends the number: the user decides before it is written.
+    if (QLocale().decimalPoint() == QStringLiteral(",") && text.contains(u',')) {
+        const std::optional<float> reads = ReadSizeLimitNumber(text.toStdString());
+        if (reads) {
+            QString value = SizeLimitBoxText(*reads);
+            // A whole number is named as typed, without the box's ".0".
+            if (value.endsWith(QStringLiteral(".0"))) value.chop(2);
+            if (!dialogs_->confirm(title, tr("%1 reads as %2: a comma ends the number. Write %2?").arg(text, value))) {
+                say(tr("The size limit was not saved: type it with a full stop, as in %1.")
+                        .arg(QString(text).replace(u',', u'.')));
+                return;
+            }
+        }
+    }
     float saved = 0;
     try {
         saved = session_.setSizeLimit(text.toStdString()).written;
@@ -230,6 +253,8 @@ void MainWindow::saveSizeLimit() {
         refuse(title, what, e);
         return;
     }
+    // The box shows what was written, which may be less than what was typed.
+    fileInfoPanel_->sizeLimitBox->setText(SizeLimitBoxText(saved));
     say(tr("Size limit %1 written to %2.").arg(FloatText(saved), openFileName()));
     emitFileChanged({FileEdit::Change::DescriptorValue});
 }

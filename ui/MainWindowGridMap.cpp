@@ -20,8 +20,7 @@ constexpr int kGap = 8;
 
 // Where a map of `margins` around its client area goes beside `frame`, the
 // main window's frame, on `available`: to the right, else to the left, else
-// on the wider side, narrowed; nothing when neither side has room, so that
-// the main window must move.
+// on the wider side, narrowed; nothing when neither side has room.
 std::optional<QRect> BesideFrame(const QRect& frame, const QRect& available, const QMargins& margins) {
     const int right = available.right() - frame.right() - kGap;
     const int left = frame.left() - available.left() - kGap;
@@ -75,12 +74,12 @@ void MainWindow::placeGridMap() {
     const QScreen* screen = this->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect(frame.topLeft(), QSize(4096, 4096));
     if (auto place = BesideFrame(frame, available, margins)) return gridMap_->setGeometry(*place);
-    // No room on either side: this window moves to the screen's left edge to make it.
-    move(available.topLeft());
-    const QRect moved = frameGeometry();
-    if (auto place = BesideFrame(moved, available, margins)) return gridMap_->setGeometry(*place);
-    gridMap_->setGeometry(
-        QRect(moved.right() + 1 + kGap, moved.top(), kMapWidth, moved.height()).marginsRemoved(margins));
+    // No room on either side: the map goes over this window's right part, at
+    // the screen's right edge. This window stays where the user put it.
+    const int width = std::min(kMapWidth + margins.left() + margins.right(), available.width());
+    const int height = std::min(frame.height(), available.height());
+    const int y = std::clamp(frame.top(), available.top(), available.bottom() + 1 - height);
+    gridMap_->setGeometry(QRect(available.right() + 1 - width, y, width, height).marginsRemoved(margins));
 }
 
 void MainWindow::showPickedCube(std::int32_t record, const CubeRecordBox& box) {

@@ -7,6 +7,7 @@
 #include "ui/BlankedRecordsWindow.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenFit.h"
 #include "ui/UserDialogs.h"
 
 namespace velkar::ui {
@@ -49,6 +50,8 @@ void MainWindow::showBlankedRecords() {
     if (!blankedWindow_) {
         blankedWindow_ = new BlankedRecordsWindow(this);
         connect(blankedWindow_, &BlankedRecordsWindow::restoreRequested, this, &MainWindow::restoreBlankedRecord);
+        // Beside this window, not wherever the window manager puts a new one.
+        PlaceBeside(*blankedWindow_, *this);
     }
     showJournal();
     blankedWindow_->show();

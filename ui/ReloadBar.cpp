@@ -20,7 +20,7 @@ ReloadBar::ReloadBar(QWidget* parent) : QWidget(parent) {
     text_->setObjectName(QStringLiteral("reloadText"));
     text_->setFont(WindowFont(8.25, false));
     SetTextColour(text_, colours::kText);
-    reloadButton = new QPushButton(tr("Reload"), this);
+    reloadButton = new QPushButton(tr("&Reload"), this);
     reloadButton->setObjectName(QStringLiteral("reloadButton"));
     reloadButton->setAccessibleName(tr("Reload the changed file"));
     layout->addWidget(text_, 1);

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
+#include <QTimer>
 
 #include "storage/ProcessSetup.h"
 #include "ui/AppIcon.h"
@@ -30,7 +34,14 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("velkar"));
     QApplication::setWindowIcon(AppIcon());
     MainWindow window;
+    window.restoreLayout();
     window.show();
-    if (line.file) window.openFile(*line.file);
-    return app.exec();
+    // Opened once the window is on the screen, so that a message about the
+    // file comes over the window rather than at the screen's corner.
+    if (line.file) QTimer::singleShot(0, &window, [&window, path = *line.file] { window.openFile(path); });
+    const int exitCode = QApplication::exec();
+    // Every write is complete and every setting stored by now; letting go of
+    // a large file's state would only keep the process alive for a second or two.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

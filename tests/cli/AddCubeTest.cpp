@@ -76,6 +76,27 @@ TEST(KlztoolAddCube, NegativeValuesAndACyrillicNameInItsCodePage) {
     EXPECT_EQ(test::ReadFile(path), BuildFileWithCube(ParseCollisionFile(before), before, input));
 }
 
+// Over the far X edge (20): told how, the tool writes what the insertion writes.
+TEST(KlztoolAddCube, AFootprintOverTheFarEdgeGoesWhereTheFlagSays) {
+    const std::pair<const char*, OutsideGrid> answers[] = {{"--no-cells", OutsideGrid::NoCells},
+                                                           {"--clip-to-grid", OutsideGrid::ClipToGrid}};
+    for (const auto& [flag, outsideGrid] : answers) {
+        const auto before = test::BuildFile(test::WorkedExample());
+        const std::string path = test::WriteTempFile(before);
+        const test::ToolResult r = test::RunTool(
+            {"add-cube", path, "--center", "19,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3", flag});
+        ASSERT_EQ(r.exitCode, 0) << flag << ": " << r.err;
+        EXPECT_NE(r.out.find(outsideGrid == OutsideGrid::NoCells ? "into 0 cells" : "into 1 cell"), std::string::npos)
+            << r.out;
+        CubeInput input;
+        input.x = 19, input.y = 1, input.z = 5, input.l = 4, input.h = 2, input.b = 4;
+        input.name = "ab";
+        input.material = 3;
+        EXPECT_EQ(test::ReadFile(path), BuildFileWithCube(ParseCollisionFile(before), before, input, {}, outsideGrid))
+            << flag;
+    }
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> args; // after the file
@@ -122,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "--name: the name \"\xE6\x97\xA5\" cannot be written: the character \"\xE6\x97\xA5\" has no place in "
                 "the code "
                 "page windows-1252 chosen for this file"},
+        Refusal{"FootprintOverTheFarEdge", Args("19,1,5", "4,2,4", "ab", "3"), 1,
+                "the cube's footprint reaches the grid's far edge or lies outside the grid, so it would be entered "
+                "into no cell"},
+        Refusal{"ClippedBoxOutsideTheGrid",
+                {"--center", "500,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3", "--clip-to-grid"},
+                1,
+                "the cube's box covers no cell of the grid, not even clipped to it"},
+        Refusal{"BothAnswersToAFootprintOutsideTheGrid",
+                {"--center", "19,1,5", "--size", "4,2,4", "--name", "ab", "--material", "3", "--no-cells",
+                 "--clip-to-grid"},
+                2,
+                "--no-cells excludes --clip-to-grid"},
         Refusal{"MissingMaterial",
                 {"--center", "5,1,5", "--size", "4,2,4", "--name", "ab"},
                 2,

@@ -169,6 +169,57 @@ TEST(InsertCube, AFootprintOverTheFarEdgeStillAddsNameAndRecord) {
     EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
 }
 
+TEST(BuildFileWithCube, ClippedToTheGridAddsTheReferenceToTheCoveredCellsOnly) {
+    // X 17 ... 21 over the far X edge (20), Z 3 ... 7: the box covers cell 2 alone.
+    const Bytes old = test::BuildFile(test::WorkedExample());
+    CubeInput in = WorkedCube();
+    in.x = 19;
+    const Bytes now = BuildFileWithCube(ParseCollisionFile(old), old, in, {}, OutsideGrid::ClipToGrid);
+
+    // Read literally: header, name table and names, descriptor and sections as
+    // in the worked example, then cell 1 as it was and cell 2 with its reference.
+    Bytes expected;
+    Append(expected, old, 0, 28);
+    PutI32(expected.data() + 8, 48);
+    PutI32(expected.data() + 12, 2);
+    PutI32(expected.data() + 24, 32);
+    AppendI32(expected, 40);
+    Append(expected, old, 28, 36);
+    AppendI32(expected, 2);
+    expected.insert(expected.end(), {'a', 'b', '1', 0});
+    Append(expected, old, 36, 200);
+    PutI32(expected.data() + 112, 2);
+    expected.insert(expected.end(), {0x81, 0, 0, 3});
+    AppendI32(expected, 1);
+    for (float v : {17.0f, 0.0f, 3.0f, 21.0f, 2.0f, 7.0f}) AppendI32(expected, std::bit_cast<std::int32_t>(v));
+    Append(expected, old, 200, 220); // the 4 bytes before the grid and cell 1, untouched
+    AppendI32(expected, 1);          // cell 2 now holds one reference
+    Append(expected, old, 224, 236);
+    expected.insert(expected.end(), {0x20, 0, 0, 0x81, 0x6C, 0x6C, 0x6C, 0x6C});
+    Append(expected, old, 236, 268); // cells 3 and 4
+
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(now, test::InsertCubeLiterally(ParseCollisionFile(old), old, in, OutsideGrid::ClipToGrid));
+    const CollisionFile f = ParseCollisionFile(now);
+    EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 1, 0, 0}));
+    // Without clipping the same box reaches no cell.
+    EXPECT_EQ(ParseCollisionFile(BuildFileWithCube(ParseCollisionFile(old), old, in)).CellReferenceCounts,
+              (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+}
+
+TEST(BuildFileWithCube, ClippedMatchesTheLiteralPassesOnGeneratedFiles) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        std::mt19937 random(seed);
+        const test::FileSpec fixture = test::RandomFileSpec(random);
+        const Bytes old = test::RandomFileBytes(random, fixture);
+        const CollisionFile loaded = ParseCollisionFile(old);
+        const CubeInput in = test::RandomCube(random, fixture);
+        ASSERT_EQ(BuildFileWithCube(loaded, old, in, {}, OutsideGrid::ClipToGrid),
+                  test::InsertCubeLiterally(loaded, old, in, OutsideGrid::ClipToGrid))
+            << "seed " << seed;
+    }
+}
+
 TEST(InsertCube, NamesOfEvenLengthGetAOneAndOthersStayAsTyped) {
     const Bytes old = test::BuildFile(test::WorkedExample());
     const CollisionFile loaded = ParseCollisionFile(old);

@@ -46,6 +46,35 @@ TEST(FindFootprintCells, RectangleOfCornerCellsOnAFourByFourGrid) {
         EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ), c.cells) << c.why;
 }
 
+TEST(FindFootprintCells, ClippedToTheGridTakesTheCellsTheBoxCovers) {
+    const CollisionFile grid = Grid(4, 4);
+    const float inf = INFINITY;
+    const Footprint cases[] = {
+        {"inside: as without clipping", 5, 5, 25, 15, {1, 2, 3, 5, 6, 7}},
+        {"reaches the far X edge", 5, 5, 40, 15, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"reaches the far Z edge", 25, 25, 35, 40, {11, 12, 15, 16}},
+        {"over both far edges and the near ones",
+         -5,
+         -5,
+         99,
+         99,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {"starts on the far X edge", 40, 5, 45, 15, {}},
+        {"starts beyond the far Z edge", 5, 45, 15, 50, {}},
+        {"negative X extent over the edge", 45, 5, 35, 15, {}},
+        {"negative Z extent", 5, 15, 25, 5, {}},
+        {"negative inside one cell", 8, 8, 2, 2, {1}},
+        {"infinite maximum", 35, 35, inf, inf, {16}},
+        {"not a number", NAN, 5, 5, 5, {}},
+    };
+    for (const Footprint& c : cases)
+        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::ClipToGrid), c.cells) << c.why;
+    for (const Footprint& c : cases)
+        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::NoCells),
+                  FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ))
+            << c.why;
+}
+
 TEST(FindFootprintCells, NarrowAndEmptyGrids) {
     EXPECT_EQ(FindFootprintCells(Grid(1, 5), 0, 5, 0, 35), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(FindFootprintCells(Grid(5, 1), 5, 0, 35, 0), (std::vector<std::int32_t>{1, 2, 3, 4}));

@@ -1,5 +1,7 @@
 #include "tests/insert/LiteralInsertion.h"
 
+#include <algorithm>
+
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
@@ -22,10 +24,33 @@ void Insert(std::vector<std::uint8_t>& bytes, std::int32_t at, const std::vector
     bytes.insert(bytes.begin() + at, what.begin(), what.end());
 }
 
+// The first of `count` columns (or rows) whose upper bound lies above v, by a
+// plain scan; `count` + 1 when none does.
+std::int32_t FirstAboveByScan(float origin, float step, std::int32_t count, float v) {
+    for (std::int32_t i = 1; i <= count; ++i)
+        if (v < static_cast<float>(double{origin} + double{step} * i)) return i;
+    return count + 1;
+}
+
+// The cells a box covers, its far corners pulled into the grid: every cell
+// from the near corner's column and row to the far corner's (or the last).
+std::vector<std::int32_t> ClippedCells(const CollisionFile& f, const float box[6]) {
+    const std::int32_t W = f.CellCountX, H = f.CellCountZ;
+    const std::int32_t i1 = FirstAboveByScan(f.ClipAreaMinX, f.CellStepX, W, box[0]);
+    const std::int32_t j1 = FirstAboveByScan(f.ClipAreaMinZ, f.CellStepZ, H, box[2]);
+    const std::int32_t i2 = std::min(FirstAboveByScan(f.ClipAreaMinX, f.CellStepX, W, box[3]), W);
+    const std::int32_t j2 = std::min(FirstAboveByScan(f.ClipAreaMinZ, f.CellStepZ, H, box[5]), H);
+    std::vector<std::int32_t> cells;
+    if (i1 > W || j1 > H) return cells;
+    for (std::int32_t j = j1; j <= j2; ++j)
+        for (std::int32_t i = i1; i <= i2; ++i) cells.push_back((j - 1) * W + i);
+    return cells;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::vector<std::uint8_t> bytes,
-                                              const CubeInput& input) {
+                                              const CubeInput& input, OutsideGrid outsideGrid) {
     std::string name = input.name;
     if (name.size() % 2 == 0) name += "1";
     const auto L = static_cast<std::int32_t>(name.size());
@@ -52,7 +77,9 @@ std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::
     for (int c = 0; c < 6; ++c) PutF32(cube.data() + 8 + 4 * c, box[c]);
     Insert(bytes, P + 9 + L, cube);
 
-    const auto cells = FindFootprintCells(loaded, box[0], box[2], box[3], box[5]);
+    const auto cells = outsideGrid == OutsideGrid::ClipToGrid
+                           ? ClippedCells(loaded, box)
+                           : FindFootprintCells(loaded, box[0], box[2], box[3], box[5]);
 
     // The header, in the order the command writes it.
     PutI32(bytes.data() + 8, B + 9 + L);

@@ -11,8 +11,9 @@
 
 namespace velkar::test {
 
-// `bytes` (the file that `loaded` describes) after inserting `input` the literal way.
+// `bytes` (the file that `loaded` describes) after inserting `input` the
+// literal way; with ClipToGrid the footprint is found by a scan of the columns and rows.
 std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::vector<std::uint8_t> bytes,
-                                              const CubeInput& input);
+                                              const CubeInput& input, OutsideGrid outsideGrid = OutsideGrid::NoCells);
 
 } // namespace velkar::test

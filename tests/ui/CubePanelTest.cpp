@@ -7,6 +7,7 @@
 #include <bit>
 #include <fstream>
 
+#include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/WindowHarness.h"
@@ -194,9 +195,107 @@ private slots:
         w.type("kub_x", QStringLiteral("19")); // reaches over the far X edge: no footprint
         w.create();
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QCOMPARE(w.dialogs.questions.size(), 1); // answered "Create it anyway"
         QCOMPARE(test::ReadFile(w.path).size(), w.original.size() + 41 + 3);
         QCOMPARE(w.progress()->value(), w.progress()->maximum());
         QCOMPARE(w.objectNames().last(), QStringLiteral("ab1"));
+    }
+
+    // Before a cube whose footprint meets no cell is written, the window asks,
+    // naming the reason; each answer writes what it says and nothing else.
+    void asksBeforeWritingACubeIntoNoCell_data() {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("offersClip");
+        QTest::addColumn<int>("written"); // -1: nothing; else the OutsideGrid it is written with
+        const int anyway = int(ui::NoCellAnswer::CreateAnyway), clip = int(ui::NoCellAnswer::ClipToGrid),
+                  cancel = int(ui::NoCellAnswer::Cancel);
+        QTest::newRow("over the far edge, cancelled") << "19" << cancel << true << -1;
+        QTest::newRow("over the far edge, anyway") << "19" << anyway << true << int(OutsideGrid::NoCells);
+        QTest::newRow("over the far edge, clipped") << "19" << clip << true << int(OutsideGrid::ClipToGrid);
+        QTest::newRow("wholly beyond the grid, cancelled") << "500" << cancel << false << -1;
+        QTest::newRow("wholly beyond the grid, anyway") << "500" << anyway << false << int(OutsideGrid::NoCells);
+    }
+
+    void asksBeforeWritingACubeIntoNoCell() {
+        QFETCH(QString, x);
+        QFETCH(int, answer);
+        QFETCH(bool, offersClip);
+        QFETCH(int, written);
+        CubeWindow w;
+        w.fillWorkedCube();
+        w.type("kub_x", x);
+        w.dialogs.noCellAnswer = ui::NoCellAnswer(answer);
+        const QStringList before = w.snapshot();
+        w.create();
+        QCOMPARE(w.dialogs.questions.size(), 1);
+        QVERIFY2(w.dialogs.questions.front().contains(QStringLiteral("would be entered into no cell")),
+                 qPrintable(w.dialogs.questions.front()));
+        QVERIFY(w.dialogs.questions.front().contains(QStringLiteral("X from 0 to 20 and Z from 0 to 20")));
+        QCOMPARE(w.dialogs.offeredClip, offersClip);
+        QVERIFY(w.dialogs.messages.isEmpty());
+        if (written < 0) {
+            QVERIFY(test::ReadFile(w.path) == w.original);
+            // Only the status line tells that nothing was written.
+            const auto withoutStatus = [](QStringList lines) {
+                lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("statusMessage = ")); });
+                return lines;
+            };
+            QCOMPARE(withoutStatus(w.snapshot()), withoutStatus(before));
+            QCOMPARE(w.labelText("statusMessage"),
+                     QStringLiteral("Cube \"ab\" was not created: its footprint meets no cell of the grid."));
+            return;
+        }
+        CubeInput input;
+        input.x = x.toDouble(), input.y = 1, input.z = 5, input.l = 4, input.h = 2, input.b = 4;
+        input.name = "ab";
+        input.material = 3;
+        QVERIFY(test::ReadFile(w.path) ==
+                BuildFileWithCube(ParseCollisionFile(w.original), w.original, input, {}, OutsideGrid(written)));
+        const QString cells = written == int(OutsideGrid::ClipToGrid) ? QStringLiteral("entered into 1 cells")
+                                                                      : QStringLiteral("covers no cell");
+        QVERIFY2(w.labelText("statusMessage").contains(cells), qPrintable(w.labelText("statusMessage")));
+    }
+
+    // A cube inside the grid is written without a question.
+    void asksNothingForACubeInsideTheGrid() {
+        CubeWindow w;
+        w.fillWorkedCube();
+        w.dialogs.noCellAnswer = ui::NoCellAnswer::Cancel;
+        w.create();
+        QVERIFY(w.dialogs.questions.isEmpty());
+        QCOMPARE(w.objectNames().last(), QStringLiteral("ab1"));
+    }
+
+    // The status names the name as stored, and says why a "1" was added.
+    void saysTheNameAsStored_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("odd length") << "abc"
+                                    << "Cube \"abc\" written to tree.klz and entered into 1 cells.";
+        QTest::newRow("even length") << "ab"
+                                     << "Cube \"ab1\" written to tree.klz and entered into 1 cells. \"1\" was "
+                                        "added to the name you typed, \"ab\": a name is stored with an odd "
+                                        "number of bytes.";
+        QTest::newRow("even length in Cyrillic")
+            << QStringLiteral("весь")
+            << QStringLiteral("Cube \"весь1\" written to tree.klz and entered into 1 "
+                              "cells. \"1\" was added to the name you typed, \"весь\": "
+                              "a name is stored with an odd number of bytes.");
+    }
+
+    void saysTheNameAsStored() {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        test::FileSpec fixture = test::WorkedExample();
+        fixture.names = {"\xE4\xEE\xEC"}; // "дом" in windows-1251: the names are Cyrillic
+        CubeWindow w(fixture);
+        w.fillWorkedCube();
+        w.type("imyat", typed);
+        w.create();
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
+        QCOMPARE(w.labelText("statusMessage"), said);
+        QCOMPARE(w.objectNames().last(), said.section(u'"', 1, 1));
     }
 
     void theBarEndsAtTheNumberOfFootprintCells() {

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -20,6 +22,7 @@
 #include "model/Layout.h"
 #include "tests/support/FileBuilder.h"
 #include "tests/ui/WindowHarness.h"
+#include "ui/FullNameTips.h"
 
 using namespace velkar;
 using velkar::test::Child;
@@ -94,9 +97,16 @@ private slots:
         w.search("5", "5");
         QCOMPARE(w.list("kk81")->count(), 1);
         QVERIFY(!w.window.offersReload());
+        const QPoint findAt = w.widget("Command1")->mapTo(&w.window, QPoint());
+        const QPoint listAt = w.objects()->mapTo(&w.window, QPoint());
         w.changeAsAnotherProgram();
         QTRY_VERIFY(w.window.offersReload());
         QVERIFY(w.dialogs.messages.isEmpty()); // a strip in the window, not a dialog
+        // The strip comes below the client area: no control moves under the mouse.
+        QCOMPARE(w.widget("Command1")->mapTo(&w.window, QPoint()), findAt);
+        QCOMPARE(w.objects()->mapTo(&w.window, QPoint()), listAt);
+        QVERIFY(w.widget("reloadBar")->mapTo(&w.window, QPoint()).y() >=
+                w.widget("Frame4")->mapTo(&w.window, QPoint()).y() + w.widget("Frame4")->height());
         QVERIFY(w.labelText("reloadText").contains(QStringLiteral("tree.klz was changed by another program")));
 
         QSignalSpy changed(&w.window, &ui::MainWindow::fileChanged);
@@ -300,6 +310,64 @@ private slots:
         if (command.startsWith("cube")) w.click("Command34");
         QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
         QVERIFY2(w.status().startsWith(said), qPrintable(w.status()));
+    }
+
+    // Grown, the object list takes the room and the panels keep their places
+    // beside it; smaller than the layout, the client area scrolls; the status
+    // line lies under no panel and in sight at any size.
+    void resizesAroundTheObjectList() {
+        OpenWindow w;
+        w.action("kubp")->trigger();
+        w.action("poiskk")->trigger();
+        const auto at = [&w](const char* name) {
+            QWidget* widget = w.widget(name);
+            return QRect(widget->mapTo(&w.window, QPoint()), widget->size());
+        };
+        const QStringList names{"List1", "Frame6", "frkub", "Command34", "statusMessage", "LabelP"};
+        QList<QRect> atDefault;
+        for (const QString& name : names) atDefault << at(name.toLatin1().constData());
+        const auto statusIsOnTop = [&] {
+            QWidget* message = w.widget("statusMessage");
+            return w.window.childAt(message->mapTo(&w.window, message->rect().center())) == message;
+        };
+        QVERIFY(statusIsOnTop());
+
+        const QSize grown(300, 200);
+        w.window.resize(w.window.defaultSize() + grown);
+        QTRY_COMPARE(at("List1").size(), atDefault[0].size() + grown);
+        QCOMPARE(at("List1").topLeft(), atDefault[0].topLeft());
+        for (int i = 1; i <= 3; ++i) QCOMPARE(at(names[i].toLatin1().constData()), atDefault[i].translated(300, 0));
+        for (int i = 4; i <= 5; ++i)
+            QCOMPARE(at(names[i].toLatin1().constData()),
+                     atDefault[i].translated(0, 200).adjusted(0, 0, grown.width(), 0));
+        QVERIFY(statusIsOnTop());
+        w.action("fileinfo")->trigger();
+        QVERIFY(statusIsOnTop());
+        w.action("poiskk")->trigger();
+
+        w.window.resize(w.window.defaultSize() - QSize(200, 150));
+        QTRY_VERIFY(Child<QScrollArea>(w.window, "clientScroller")->verticalScrollBar()->isVisible());
+        QCOMPARE(w.widget("client")->size(), w.widget("client")->minimumSize());
+        // The status line stays in sight below the scrolled part.
+        QWidget* message = w.widget("statusMessage");
+        QVERIFY(w.window.rect().contains(QRect(message->mapTo(&w.window, QPoint()), message->size())));
+        QVERIFY(statusIsOnTop());
+
+        w.window.resize(w.window.defaultSize());
+        QTRY_COMPARE(at("List1"), atDefault[0]);
+        for (int i = 0; i < names.size(); ++i) QCOMPARE(at(names[i].toLatin1().constData()), atDefault[i]);
+    }
+
+    // A name longer than the list shows has its whole text as a tooltip; a short one has none.
+    void tellsACutNameInATooltip() {
+        test::FileSpec fixture = test::EveryKindInCellOne();
+        fixture.names = {"short", std::string(29, 'W')};
+        WindowHarness w;
+        w.open(test::WriteTempFile(test::BuildFile(fixture)));
+        const auto* tips = qobject_cast<const ui::FullNameTips*>(w.objects()->itemDelegate());
+        QVERIFY(tips);
+        QCOMPARE(tips->tipFor(*w.objects(), w.objects()->model()->index(0, 0)), QString());
+        QCOMPARE(tips->tipFor(*w.objects(), w.objects()->model()->index(1, 0)), QString(29, u'W'));
     }
 
     void namesEveryControlItHas() {

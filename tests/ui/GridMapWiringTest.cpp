@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,12 +220,21 @@ TEST_F(GridMapCubesTest, FollowingDeleteRestoreAndInsertEqualsAFullRead) {
     EXPECT_EQ(map->view()->highlightedCell(), 1) << "the searched cell stays marked";
 }
 
-TEST_F(GridMapCubesTest, TheMapOpensBesideTheMainWindow) {
+// The screen of the tests has no room beside the main window: the map comes
+// over its right part, on the screen, and the main window stays where it was.
+TEST_F(GridMapCubesTest, TheMapOpensOnTheScreenWithoutMovingTheMainWindow) {
+    map->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main.move(60, 40);
     main.show();
-    map->show();
-    EXPECT_FALSE(map->frameGeometry().intersects(main.frameGeometry()))
-        << "map " << map->frameGeometry().x() << "+" << map->frameGeometry().width() << ", main "
-        << main.frameGeometry().x() << "+" << main.frameGeometry().width();
+    const QRect before = main.frameGeometry();
+    main.findChild<QAction*>("gridmap")->trigger();
+    map = main.gridMap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(main.frameGeometry(), before);
+    const QRect room = main.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(map->geometry())) << "map " << map->geometry().x() << "+" << map->geometry().width();
+    EXPECT_GT(map->geometry().right(), before.right() - 1) << "at the screen's right edge, over the main window";
 }
 
 } // namespace

@@ -84,7 +84,8 @@ private slots:
         WindowHarness h;
         QCOMPARE(h.window.windowTitle(), QStringLiteral("Velkar - lite 1.0 - english version"));
         QCOMPARE(h.window.objectName(), QStringLiteral("Form1"));
-        QCOMPARE(h.window.centralWidget()->size(), QSize(625, 428));
+        QCOMPARE(h.window.size(), h.window.defaultSize());
+        QCOMPARE(h.widget("client")->width(), 625);
         QVERIFY(h.menu("opentree")->menuAction()->isEnabled());
         QVERIFY(!h.menu("f")->menuAction()->isEnabled());
         QVERIFY(!h.menu("newf")->menuAction()->isEnabled());
@@ -248,37 +249,53 @@ private slots:
         qputenv("LC_ALL", "C.UTF-8");
     }
 
-    // Under C.UTF-8, whose own page is windows-1252, as most desktops run.
-    void showsTheNamesInTheCodePageOfTheFileAndRemembersAChoice() {
+    // Under C.UTF-8, whose own page is windows-1252, as most desktops run. A
+    // page chosen by hand belongs to its file: other files open with Automatic,
+    // and the chosen file opens in its page again, in a later run too.
+    void remembersAHandChosenCodePageForItsFileAlone() {
         test::TestSettings testSettings;
-        QSettings().remove(QStringLiteral("codePage"));
+        QSettings().clear();
         test::FileSpec fixture = EveryKindInCellOne();
         fixture.names = {"\xF1\xF2\xE5\xED\xE0_3", "wall"}; // "стена_3" in windows-1251
-        const std::string path = WriteFile(fixture);
+        const std::string chosen = WriteFile(fixture);
+        const std::string other = WriteFile(fixture);
         {
             WindowHarness h;
             QCOMPARE(h.labelText("codePageLabel"), QString());
-            h.open(path);
+            QVERIFY(!h.menu("codepage")->isEnabled()); // no file for a page to belong to
+            h.open(chosen);
+            QVERIFY(h.menu("codepage")->isEnabled());
             QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("стена_3"), QStringLiteral("wall")}));
             QCOMPARE(h.labelText("codePageLabel"),
                      QStringLiteral("Code page windows-1251 (automatic: Cyrillic names)"));
-            QCOMPARE(h.labelText("LabelP"), QString::fromStdString(path));
+            QCOMPARE(h.labelText("LabelP"), QString::fromStdString(chosen));
             QVERIFY(h.action("codepage-auto")->isChecked());
+            QCOMPARE(h.action("codepage-windows-1251")->text(), QStringLiteral("windows-125&1 (Cyrillic)"));
             h.action("codepage-windows-1252")->trigger();
             QCOMPARE(h.objectNames(), (QStringList{QStringLiteral("ñòåíà_3"), QStringLiteral("wall")}));
             QCOMPARE(h.labelText("codePageLabel"),
                      QStringLiteral("Code page windows-1252 (chosen in File > Code page)"));
             QCOMPARE(h.selectedObject(), 1);
+            h.open(other);
+            QVERIFY(h.action("codepage-auto")->isChecked());
+            QCOMPARE(h.objectNames().front(), QStringLiteral("стена_3"));
+            h.open(chosen);
+            QVERIFY(h.action("codepage-windows-1252")->isChecked());
+            QCOMPARE(h.objectNames().front(), QStringLiteral("ñòåíà_3"));
         }
         {
-            WindowHarness again;
+            WindowHarness again(true);
+            QVERIFY(again.action("codepage-auto")->isChecked());
+            again.open(chosen);
             QVERIFY(again.action("codepage-windows-1252")->isChecked());
-            again.open(path);
             QCOMPARE(again.objectNames().front(), QStringLiteral("ñòåíà_3"));
             again.action("codepage-auto")->trigger();
             QCOMPARE(again.objectNames().front(), QStringLiteral("стена_3"));
         }
-        QCOMPARE(QSettings().value(QStringLiteral("codePage")).toString(), QStringLiteral("auto"));
+        WindowHarness last(true);
+        last.open(chosen);
+        QVERIFY(last.action("codepage-auto")->isChecked());
+        QCOMPARE(last.objectNames().front(), QStringLiteral("стена_3"));
     }
 
     void opensAFileWithoutObjects() {
@@ -407,17 +424,19 @@ private slots:
     void savesTheSizeLimit_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint32>("bits");
-        QTest::newRow("1.5") << QStringLiteral("1.5") << quint32(0x3FC00000);
-        QTest::newRow("blank inside") << QStringLiteral("1 000") << std::bit_cast<quint32>(1000.0f);
-        QTest::newRow("comma ends the number") << QStringLiteral("12,5") << std::bit_cast<quint32>(12.0f);
-        QTest::newRow("letters only") << QStringLiteral("abc") << quint32(0);
-        QTest::newRow("beyond float") << QStringLiteral("1E39") << quint32(0x7F800000);
-        QTest::newRow("hexadecimal") << QStringLiteral("&H10") << std::bit_cast<quint32>(16.0f);
+        QTest::addColumn<QString>("shown"); // in the box afterwards: what was written, as the box shows it
+        QTest::newRow("1.5") << QStringLiteral("1.5") << quint32(0x3FC00000) << "1.5";
+        QTest::newRow("blank inside") << QStringLiteral("1 000") << std::bit_cast<quint32>(1000.0f) << "1000.0";
+        QTest::newRow("comma ends the number") << QStringLiteral("12,5") << std::bit_cast<quint32>(12.0f) << "12.0";
+        QTest::newRow("letters only") << QStringLiteral("abc") << quint32(0) << "0.0";
+        QTest::newRow("beyond float") << QStringLiteral("1E39") << quint32(0x7F800000) << "1.0e39";
+        QTest::newRow("hexadecimal") << QStringLiteral("&H10") << std::bit_cast<quint32>(16.0f) << "16.0";
     }
 
     void savesTheSizeLimit() {
         QFETCH(QString, text);
         QFETCH(quint32, bits);
+        QFETCH(QString, shown);
         const std::string path = WriteFile(EveryKindInCellOne());
         const auto before = test::ReadFile(path);
         WindowHarness h;
@@ -432,8 +451,52 @@ private slots:
         for (int b = 0; b < 4; ++b) expected[at + b] = static_cast<std::uint8_t>(bits >> (8 * b));
         QVERIFY(test::ReadFile(path) == expected);
         QCOMPARE(std::bit_cast<quint32>(h.window.collisionFile()->SizeLimit), bits);
-        QCOMPARE(h.box("Text17")->text(), text); // left as typed
+        QCOMPARE(h.box("Text17")->text(), shown);
+        QVERIFY(h.dialogs.questions.isEmpty()); // under a full-stop locale a comma raises no question
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Where the window writes numbers with a decimal comma, a typed comma
+    // would pass for one: the window asks before it writes what the text reads as.
+    void asksBeforeACommaEndsTheSizeLimit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<QString>("written");  // empty: nothing written
+        QTest::newRow("comma, yes") << "7,5" << true << "7,5 reads as 7: a comma ends the number. Write 7?"
+                                    << "7.0";
+        QTest::newRow("comma, no") << "7,5" << false << "7,5 reads as 7: a comma ends the number. Write 7?"
+                                   << "";
+        QTest::newRow("full stop") << "7.5" << false << ""
+                                   << "7.5";
+        QTest::newRow("comma alone") << "," << true << ", reads as 0: a comma ends the number. Write 0?"
+                                     << "0.0";
+    }
+
+    void asksBeforeACommaEndsTheSizeLimit() {
+        QFETCH(QString, text);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, written);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const std::string path = WriteFile(EveryKindInCellOne());
+        const auto before = test::ReadFile(path);
+        WindowHarness h;
+        h.open(path);
+        h.action("fileinfo")->trigger();
+        h.type("Text17", text);
+        h.dialogs.confirmAnswer = answer;
+        h.click("Command24");
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(h.dialogs.questions, question.isEmpty() ? QStringList() : QStringList{question});
+        QVERIFY(h.dialogs.messages.isEmpty());
+        if (written.isEmpty()) {
+            QVERIFY(test::ReadFile(path) == before);
+            QCOMPARE(h.box("Text17")->text(), text);
+            return;
+        }
+        QCOMPARE(h.window.collisionFile()->SizeLimit, written.toFloat());
+        QCOMPARE(h.box("Text17")->text(), written);
     }
 
     void anUntouchedSaveKeepsTheSizeLimitsBytes_data() {

@@ -36,6 +36,10 @@ public:
     QString askedIn;           // the folder the open dialog last started in
     bool chooseReload = false; // the answer to an offer to reload
     int reloadOffers = 0;
+    QStringList questions; // every question asked (no-cell and confirm), in order
+    ui::NoCellAnswer noCellAnswer = ui::NoCellAnswer::CreateAnyway;
+    bool offeredClip = false; // whether the last no-cell question offered to clip
+    bool confirmAnswer = true;
 
     std::optional<QString> askOpenPath(const QString& folder) override {
         ++asked;
@@ -46,6 +50,15 @@ public:
         ++reloadOffers;
         explain(title, message, details);
         return chooseReload;
+    }
+    ui::NoCellAnswer askNoCells(const QString&, const QString& message, bool canClip) override {
+        questions << message;
+        offeredClip = canClip;
+        return noCellAnswer;
+    }
+    bool confirm(const QString&, const QString& message) override {
+        questions << message;
+        return confirmAnswer;
     }
     void tell(const QString& title, const QString& message) override {
         titles << title;
@@ -105,8 +118,9 @@ struct WindowHarness {
     WriteFailingFileSystem fs;
     ui::MainWindow window{&dialogs, &fs};
 
-    WindowHarness() {
-        UseTestSettings();
+    // Starts from empty settings unless `keepSettings`, which stands for a later run.
+    explicit WindowHarness(bool keepSettings = false) {
+        if (!keepSettings) UseTestSettings();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) qWarning("the window was not exposed");
     }

@@ -37,7 +37,10 @@ GridMapWindow::GridMapWindow(QWidget* parent)
         new QLabel(tr("Wheel: zoom   Drag: pan   Click: find at the point, or pick a cube by its outline"), toolBar));
 
     auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("GridMapStatus"));
+    statusBar->setAccessibleName(tr("Grid map status"));
     statusBar->setSizeGripEnabled(true);
+    view_->setAccessibleName(tr("Grid map of the cells"));
     cursorLabel_->setObjectName(QStringLiteral("GridMapCursor"));
     fileLabel_->setObjectName(QStringLiteral("GridMapFileInfo"));
     pickedLabel_->setObjectName(QStringLiteral("GridMapPicked"));
