@@ -5,6 +5,7 @@
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertedFile.h"
 #include "insert/InsertionPlan.h"
+#include "insert/InsertionSplices.h"
 #include "insert/InsertionWriter.h"
 #include "model/FormatError.h"
 #include "storage/AtomicReplace.h"
@@ -85,7 +86,13 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
-    ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input); });
+    SpliceList splices;
+    std::size_t splicesSize = 0;
+    ReadMapped(old, [&] {
+        plan = MakeInsertionPlan(loaded, old.bytes(), input);
+        splicesSize = InsertionSplicesSize(plan);
+        if (splicesSize <= options.spliceLimit) splices = InsertionSplices(loaded, old.bytes(), plan);
+    });
     std::shared_ptr<const NameBytes> names;
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
@@ -112,7 +119,9 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
                 std::move(mapped),
                 plan.name,
                 plan.box,
-                plan.reference};
+                plan.reference,
+                std::move(splices),
+                splicesSize};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }
