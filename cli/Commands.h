@@ -63,7 +63,7 @@ struct RestoreOptions {
     std::string hex;
     bool json = false;
 };
-int RunRestore(const RestoreOptions& options, std::ostream& out);
+int RunRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err);
 
 struct AddCubeOptions {
     std::string file;
@@ -72,14 +72,28 @@ struct AddCubeOptions {
     bool json = false;
     bool cells = false; // list the footprint cells in the text too
 };
-int RunAddCube(const AddCubeOptions& options, std::ostream& out);
+int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& err);
 
 struct SizeLimitOptions {
     std::string file;
     std::string text;
     bool json = false;
 };
-int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out);
+int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out, std::ostream& err);
+
+struct HistoryOptions {
+    std::string file;
+    bool json = false;
+};
+int RunHistory(const HistoryOptions& options, std::ostream& out, std::ostream& err);
+
+struct HistoryMoveOptions {
+    std::string file;
+    std::string steps = "1";
+    bool json = false;
+};
+int RunUndo(const HistoryMoveOptions& options, std::ostream& out, std::ostream& err);
+int RunRedo(const HistoryMoveOptions& options, std::ostream& out, std::ostream& err);
 
 struct SampleOptions {
     std::string file;
