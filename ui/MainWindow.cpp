@@ -154,6 +154,7 @@ void MainWindow::buildMenus() {
     quitAction_->setObjectName(QStringLiteral("quit"));
     quitAction_->setShortcut(QKeySequence::Quit);
     fillRecentMenu();
+    buildEditMenu();
 
     findMenu_ = menuBar()->addMenu(QStringLiteral("Find"));
     findMenu_->setObjectName(QStringLiteral("f"));
