@@ -3,6 +3,7 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/HistoryWarning.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "insert/CubeInsertion.h"
@@ -65,7 +66,7 @@ Json WrittenJson(const CollisionFile& before, const CollisionFile& after, const 
 
 } // namespace
 
-int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
+int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& err) {
     RequireFileToWrite(options.file);
     const std::string request = CodePageArgument(options.codePage);
     const auto center = TripleArgument("--center", options.center);
@@ -118,6 +119,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
             throw FormatError(e.kind(), std::string("--name: ") + e.what());
         }
     }();
+    WarnAboutHistory(cube.write.historyWarning, err);
     const CollisionFile& before = *cube.opened.previous;
     const CollisionFile& after = *session.file();
     const CubeBox& box = cube.box;

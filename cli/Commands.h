@@ -63,7 +63,7 @@ struct RestoreOptions {
     std::string hex;
     bool json = false;
 };
-int RunRestore(const RestoreOptions& options, std::ostream& out);
+int RunRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err);
 
 struct AddCubeOptions {
     std::string file;
@@ -76,7 +76,7 @@ struct AddCubeOptions {
     bool noCells = false;
     bool clipToGrid = false;
 };
-int RunAddCube(const AddCubeOptions& options, std::ostream& out);
+int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& err);
 
 struct SetCubeOptions {
     std::string file;
@@ -99,7 +99,21 @@ struct SizeLimitOptions {
     std::string text;
     bool json = false;
 };
-int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out);
+int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out, std::ostream& err);
+
+struct HistoryOptions {
+    std::string file;
+    bool json = false;
+};
+int RunHistory(const HistoryOptions& options, std::ostream& out, std::ostream& err);
+
+struct HistoryMoveOptions {
+    std::string file;
+    std::string steps = "1";
+    bool json = false;
+};
+int RunUndo(const HistoryMoveOptions& options, std::ostream& out, std::ostream& err);
+int RunRedo(const HistoryMoveOptions& options, std::ostream& out, std::ostream& err);
 
 struct SampleOptions {
     std::string file;

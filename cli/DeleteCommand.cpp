@@ -3,6 +3,7 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/HistoryWarning.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "cli/SearchWarnings.h"
@@ -45,7 +46,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
         throw FormatError(std::string(info.name) + " entry " + std::to_string(entry) + " names record offset " +
                           std::to_string(e.RecordOffset) + ", which is not on a record boundary (records of " +
                           std::to_string(info.recordSize) + " bytes); nothing was written");
-    session.blank(kind, index);
+    WarnAboutHistory(session.blank(kind, index).write.historyWarning, err);
 
     const std::int64_t at = e.FileOffset;
     const std::int64_t recordIndex = e.RecordOffset / info.recordSize;

@@ -3,13 +3,14 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/HistoryWarning.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "session/EditSession.h"
 
 namespace velkar::cli {
 
-int RunRestore(const RestoreOptions& options, std::ostream& out) {
+int RunRestore(const RestoreOptions& options, std::ostream& out, std::ostream& err) {
     RequireFileToWrite(options.file);
     const layout::CollisionKind kind = KindArgument(options.kind);
     const auto index = IntegerArgument("INDEX", options.index, 0, std::numeric_limits<std::int32_t>::max());
@@ -19,6 +20,7 @@ int RunRestore(const RestoreOptions& options, std::ostream& out) {
     EditSession session;
     OpenFile(session, options.file);
     const RecordEdit restored = session.restoreRecord(kind, index, saved);
+    WarnAboutHistory(restored.write.historyWarning, err);
     if (options.json) {
         Json write = Json::object();
         write["offset"] = restored.fileOffset;

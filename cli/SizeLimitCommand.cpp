@@ -4,6 +4,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FileLoading.h"
+#include "cli/HistoryWarning.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
 #include "model/ByteReader.h"
@@ -24,7 +25,7 @@ std::string DoubleText(double value) {
 
 } // namespace
 
-int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out) {
+int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out, std::ostream& err) {
     RequireFileToWrite(options.file);
     EditSession session;
     OpenFile(session, options.file, {.depth = ParseDepth::Checked});
@@ -34,7 +35,9 @@ int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out) {
     ReadOnlyFile(f.FilePath).read(old.data(), old.size(), at);
     // SaveSizeLimit refuses the text when it reads nothing; then this is not shown.
     const std::optional<double> read = ReadBasicNumber(options.text);
-    const float written = session.setSizeLimit(options.text).written;
+    const SizeLimitEdit edit = session.setSizeLimit(options.text);
+    WarnAboutHistory(edit.write.historyWarning, err);
+    const float written = edit.written;
     std::array<std::uint8_t, 4> now{};
     PutF32(now.data(), written);
     if (options.json) {

@@ -21,7 +21,8 @@ using namespace velkar::cli;
 
 constexpr const char* kUsage =
     "usage: klztool COMMAND FILE [ARGS...] [OPTIONS]\n"
-    "commands: info, names, find, check, delete, restore, add-cube, set-cube, remove-cube, set-size-limit, sample, "
+    "commands: info, names, find, check, delete, restore, add-cube, set-cube, remove-cube, set-size-limit, history, "
+    "undo, redo, sample, "
     "materials "
     "(klztool COMMAND --help for more)\n";
 
@@ -41,6 +42,8 @@ struct Parsed {
     SetCubeOptions setCube;
     RemoveCubeOptions removeCube;
     SizeLimitOptions sizeLimit;
+    HistoryOptions history;
+    HistoryMoveOptions undo, redo;
     SampleOptions sample;
     MaterialsOptions materials;
     std::string codePage;
@@ -145,7 +148,7 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     restore->add_option("INDEX", p.restore.index)->required();
     restore->add_option("HEX", p.restore.hex)->required();
     json(restore, p.restore.json, "write what was written as JSON");
-    restore->callback([&] { run = [&] { return RunRestore(p.restore, std::cout); }; });
+    restore->callback([&] { run = [&] { return RunRestore(p.restore, std::cout, std::cerr); }; });
 
     auto* add = command("add-cube", "inserts a cube as the editor's CREATE CUBE does and prints a summary",
                         "[OPTIONS] FILE", {file},
@@ -170,7 +173,7 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     add->callback([&, optionalCodePage, addCodePage] {
         run = [&, optionalCodePage, addCodePage] {
             p.addCube.codePage = optionalCodePage(addCodePage);
-            return RunAddCube(p.addCube, std::cout);
+            return RunAddCube(p.addCube, std::cout, std::cerr);
         };
     });
 
@@ -210,7 +213,28 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     limit->add_option("FILE", p.sizeLimit.file)->required();
     limit->add_option("TEXT", p.sizeLimit.text)->required();
     json(limit, p.sizeLimit.json, "write what was read and written as JSON");
-    limit->callback([&] { run = [&] { return RunSetSizeLimit(p.sizeLimit, std::cout); }; });
+    limit->callback([&] { run = [&] { return RunSetSizeLimit(p.sizeLimit, std::cout, std::cerr); }; });
+
+    auto* history = command("history",
+                            "lists the edits of FILE that klztool and the editor recorded, oldest first, and which "
+                            "of them are done",
+                            "[OPTIONS] FILE", {file}, "klztool history tree.klz");
+    history->add_option("FILE", p.history.file)->required();
+    json(history, p.history.json, "write the edits, and what undo and redo would do, as JSON");
+    history->callback([&] { run = [&] { return RunHistory(p.history, std::cout, std::cerr); }; });
+
+    auto moves = [&](const char* name, const char* description, HistoryMoveOptions& target, auto runMove) {
+        auto* c = command(name, description, "[OPTIONS] FILE", {file}, std::string("klztool ") + name + " tree.klz");
+        c->add_option("FILE", target.file)->required();
+        c->add_option("--steps", target.steps, "how many edits, 1 by default");
+        json(c, target.json, "write the edits as JSON");
+        c->callback(
+            [&run, &target, runMove] { run = [&target, runMove] { return runMove(target, std::cout, std::cerr); }; });
+    };
+    moves("undo", "takes back the last done edit of FILE (or the last N) exactly; refuses when FILE was changed since",
+          p.undo, RunUndo);
+    moves("redo", "makes the last undone edit of FILE (or the next N) again; refuses when FILE was changed since",
+          p.redo, RunRedo);
 
     auto* sample = command("sample", "writes a made-up collision file that looks like a level", "[OPTIONS] FILE",
                            {{"FILE", "the file to write: a new file, or with --force a regular file"}},

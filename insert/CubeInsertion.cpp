@@ -5,6 +5,7 @@
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertedFile.h"
 #include "insert/InsertionPlan.h"
+#include "insert/InsertionSplices.h"
 #include "insert/InsertionWriter.h"
 #include "model/FormatError.h"
 #include "storage/AtomicReplace.h"
@@ -91,7 +92,13 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
-    ReadMapped(old, [&] { plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid); });
+    SpliceList splices;
+    std::size_t splicesSize = 0;
+    ReadMapped(old, [&] {
+        plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid);
+        splicesSize = InsertionSplicesSize(plan);
+        if (splicesSize <= options.spliceLimit) splices = InsertionSplices(loaded, old.bytes(), plan);
+    });
     std::shared_ptr<const NameBytes> names;
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
@@ -118,7 +125,9 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
                 std::move(mapped),
                 plan.name,
                 plan.box,
-                plan.reference};
+                plan.reference,
+                std::move(splices),
+                splicesSize};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

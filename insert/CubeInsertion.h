@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "insert/FootprintCells.h"
 #include "model/CollisionFile.h"
+#include "storage/ByteSplice.h"
 #include "storage/FileSystem.h"
 #include "storage/MappedFile.h"
 
@@ -59,6 +61,10 @@ struct InsertOutcome {
     std::string storedName; // the name as stored: with "1" appended when it had an even length
     CubeBox box{};
     std::uint32_t reference = 0; // the cell reference that names the new record
+    // The change as splices of the old file (InsertionSplices), when
+    // InsertOptions::spliceLimit asked for them; empty otherwise.
+    SpliceList splices;
+    std::size_t splicesSize = 0; // what they take, or would have taken (InsertionSplicesSize)
 };
 
 // How much of the new file's state InsertCube gives back.
@@ -86,6 +92,9 @@ struct InsertOptions {
     ReadPages readPages = ReadPages::Kept;
     // A footprint that reaches the far edge: no cell, or the covered cells.
     OutsideGrid outsideGrid = OutsideGrid::NoCells;
+    // Give the change back as splices, for an undo, when they take at most
+    // this many bytes (InsertionSplicesSize); 0: never.
+    std::size_t spliceLimit = 0;
 };
 
 // Inserts the cube into the file that `loaded` describes, reading the file

@@ -1,5 +1,6 @@
 #include "session/EditSession.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "search/ClipEditor.h"
 #include "storage/FileStamp.h"
 #include "storage/MappedFile.h"
+#include "storage/ReadOnlyFile.h"
 #include "storage/SplicedWrite.h"
 #include "text/CodePage.h"
 
@@ -21,6 +23,32 @@ namespace {
 // The record for people, as the journal names it: "Cube record 3".
 std::string RecordName(layout::CollisionKind kind, std::uint32_t recordOffset) {
     return BlankedRecord{kind, recordOffset, {}}.Name();
+}
+
+// The inputs of a rewrite of one record, for its history entry.
+std::string RecordInputs(const char* op, layout::CollisionKind kind, std::int64_t recordOffset,
+                         const char* source = nullptr) {
+    std::string inputs = std::string("{\"op\":\"") + op + "\",\"kind\":\"" + std::string(layout::Info(kind).name) +
+                         "\",\"record_offset\":" + std::to_string(recordOffset);
+    if (source) inputs += std::string(",\"source\":\"") + source + "\"";
+    return inputs + "}";
+}
+
+// The bytes [offset, offset + length) of the file at `path` while it is as
+// `stamp` says; nothing when they cannot be read. Read past the file system
+// seam: the history's reads are no part of the write that a test fails.
+std::optional<std::vector<std::uint8_t>> ReadStretch(const std::string& path, const FileStamp& stamp,
+                                                     std::int64_t offset, std::int64_t length) {
+    try {
+        ReadOnlyFile in(path, SystemFileSystem());
+        if (!(StampOf(in.status()) == stamp) || offset < 0 || length < 0 || offset + length > stamp.size)
+            return std::nullopt;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+        in.read(bytes.data(), bytes.size(), offset);
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -105,11 +133,64 @@ CollisionFile& EditSession::openFile() const {
     return *file_;
 }
 
-WriteRecord EditSession::runWrite(std::string description, const std::function<void()>& write) {
-    WriteRecord record{std::move(description), openFile().Stamp, {}};
-    write();
+WriteRecord EditSession::runWrite(std::string description, const EditNote& note, const Change& write) {
+    WriteRecord record{std::move(description), openFile().Stamp, {}, {}};
+    // Taken before the write, so that another process's edit of the file
+    // cannot come between this one and its entry.
+    HistoryRecording history(openFile().FilePath);
+    std::string whyNot;
+    std::optional<SpliceList> splices = write(whyNot);
     record.after = openFile().Stamp;
+    if (!splices) {
+        record.historyWarning = "the edit was made, but it cannot be undone: " + whyNot;
+        return record;
+    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    history.commit({std::chrono::duration_cast<std::chrono::seconds>(now).count(), note.what, note.inputs,
+                    record.before, record.after, std::move(*splices)});
+    record.historyWarning = history.warning();
     return record;
+}
+
+std::optional<SpliceList> EditSession::inPlace(std::int64_t offset, std::int64_t length,
+                                               const std::function<void()>& write, std::string& whyNot) {
+    const CollisionFile& f = openFile();
+    std::optional<std::vector<std::uint8_t>> before = ReadStretch(f.FilePath, f.Stamp, offset, length);
+    write();
+    std::optional<std::vector<std::uint8_t>> after = ReadStretch(f.FilePath, f.Stamp, offset, length);
+    if (!before || !after) {
+        whyNot = "the bytes it replaced could not be read";
+        return std::nullopt;
+    }
+    return SpliceList{{offset, std::move(*before), std::move(*after)}};
+}
+
+EditHistory EditSession::history(std::optional<std::string>& warning) const {
+    return HistoryStore(openFile().FilePath).load(warning);
+}
+
+HistoryOffer EditSession::nextMove(const EditHistory& history, bool redo) const {
+    FileStamp now;
+    try {
+        now = CurrentStamp(openFile().FilePath, fs_);
+    } catch (const FileError&) {
+        // A file that cannot be read is no state an entry names.
+    }
+    return NextMove(history, redo, now, path_);
+}
+
+HistoryChange EditSession::undo(std::size_t steps) {
+    return afterMove(UndoEdits(openFile().FilePath, path_, steps, fs_));
+}
+
+HistoryChange EditSession::redo(std::size_t steps) {
+    return afterMove(RedoEdits(openFile().FilePath, path_, steps, fs_));
+}
+
+HistoryChange EditSession::afterMove(HistoryMove move) {
+    HistoryChange change{std::move(move), {}};
+    change.opened = reload();
+    return change;
 }
 
 const SearchResult& EditSession::find(float x, float z) {
@@ -165,8 +246,14 @@ RecordEdit EditSession::blank(layout::CollisionKind kind, std::size_t index) {
     const ResultEntry& e = entry(kind, index);
     RecordEdit edit{
         RecordChange::Blanked, kind, e.RecordOffset, e.FileOffset, e.Backup, entriesNaming(kind, e.RecordOffset), {}};
+    const std::int64_t size = layout::Info(kind).recordSize;
     edit.write = runWrite("blank " + RecordName(kind, e.RecordOffset),
-                          [&] { DeleteClip(f, search_.Lists[layout::Index(kind)], index, fs_); });
+                          {"Blank " + RecordName(kind, e.RecordOffset), RecordInputs("blank", kind, e.RecordOffset)},
+                          [&](std::string& whyNot) {
+                              return inPlace(
+                                  e.FileOffset, size,
+                                  [&] { DeleteClip(f, search_.Lists[layout::Index(kind)], index, fs_); }, whyNot);
+                          });
     journal_.remember(kind, e.RecordOffset, e.Backup);
     return edit;
 }
@@ -185,7 +272,13 @@ RecordEdit EditSession::restoreEntry(layout::CollisionKind kind, std::size_t ind
     RecordEdit edit{RecordChange::RestoredFromSearch,    kind, e.RecordOffset, e.FileOffset, {},
                     entriesNaming(kind, e.RecordOffset), {}};
     edit.write = runWrite("restore " + RecordName(kind, e.RecordOffset) + " from the search's copy",
-                          [&] { RestoreClip(f, search_.Lists[layout::Index(kind)], index, fs_); });
+                          {"Restore " + RecordName(kind, e.RecordOffset) + " from the search's copy",
+                           RecordInputs("restore", kind, e.RecordOffset, "search")},
+                          [&](std::string& whyNot) {
+                              return inPlace(
+                                  e.FileOffset, std::int64_t{layout::Info(kind).recordSize},
+                                  [&] { RestoreClip(f, search_.Lists[layout::Index(kind)], index, fs_); }, whyNot);
+                          });
     return edit;
 }
 
@@ -197,7 +290,13 @@ RecordEdit EditSession::restoreFromJournal(layout::CollisionKind kind, std::uint
         RecordChange::RestoredFromJournal, kind, recordOffset, std::int64_t{f.SectionStart(kind)} + recordOffset, {},
         entriesNaming(kind, recordOffset), {}};
     edit.write = runWrite("restore " + RecordName(kind, recordOffset) + " from the journal",
-                          [&] { journal_.restore(f, kind, recordOffset, fs_); });
+                          {"Restore " + RecordName(kind, recordOffset) + " from the journal",
+                           RecordInputs("restore", kind, recordOffset, "journal")},
+                          [&](std::string& whyNot) {
+                              return inPlace(
+                                  edit.fileOffset, std::int64_t{layout::Info(kind).recordSize},
+                                  [&] { journal_.restore(f, kind, recordOffset, fs_); }, whyNot);
+                          });
     // Copies that the search took of the blanked record now stand for the bytes that are back.
     for (ResultEntry& listed : search_.Lists[layout::Index(kind)].Entries)
         if (listed.RecordOffset == recordOffset && IsBlanked(kind, listed.Backup)) listed.Backup = original;
@@ -209,8 +308,18 @@ RecordEdit EditSession::restoreRecord(layout::CollisionKind kind, std::int64_t i
     CollisionFile& f = openFile();
     const std::int64_t recordOffset = index * layout::Info(kind).recordSize;
     RestoredRecord restored;
-    WriteRecord write = runWrite("restore " + std::string(layout::Info(kind).name) + " record " + std::to_string(index),
-                                 [&] { restored = RestoreRecord(f, kind, index, saved, fs_); });
+    const std::string name = std::string(layout::Info(kind).name) + " record " + std::to_string(index);
+    WriteRecord write =
+        runWrite("restore " + name, {"Restore " + name, RecordInputs("restore", kind, recordOffset, "given")},
+                 [&](std::string& whyNot) -> std::optional<SpliceList> {
+                     restored = RestoreRecord(f, kind, index, saved, fs_);
+                     // The bytes before come from the restore's own check of the record.
+                     const std::optional<std::vector<std::uint8_t>> after =
+                         ReadStretch(f.FilePath, f.Stamp, restored.fileOffset, static_cast<std::int64_t>(saved.size()));
+                     if (after) return SpliceList{{restored.fileOffset, restored.before, *after}};
+                     whyNot = "the bytes it wrote could not be read back";
+                     return std::nullopt;
+                 });
     // Brought back by hand: the journal's bytes for it would now overwrite a live record.
     if (recordOffset <= UINT32_MAX) journal_.forget(kind, static_cast<std::uint32_t>(recordOffset));
     return {RecordChange::RestoredGiven,
@@ -225,7 +334,13 @@ RecordEdit EditSession::restoreRecord(layout::CollisionKind kind, std::int64_t i
 SizeLimitEdit EditSession::setSizeLimit(std::string_view text) {
     CollisionFile& f = openFile();
     SizeLimitEdit edit{0, std::int64_t{f.DataOffset} + layout::kSizeLimit, {}};
-    edit.write = runWrite("set the size limit", [&] { edit.written = SaveSizeLimit(f, text, fs_); });
+    edit.write = runWrite("set the size limit",
+                          {"Set the size limit to \"" + std::string(text) + "\"",
+                           "{\"op\":\"set-size-limit\",\"text\":" + JsonString(text) + "}"},
+                          [&](std::string& whyNot) {
+                              return inPlace(
+                                  edit.offset, 4, [&] { edit.written = SaveSizeLimit(f, text, fs_); }, whyNot);
+                          });
     return edit;
 }
 
@@ -239,8 +354,16 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
     input.name = EncodeName(name, codePage_);
     // The box is refused before the file is touched.
     ComputeCubeBox(input);
-    cube.write = runWrite("insert cube " + std::string(name), [&] {
-        InsertOutcome outcome = InsertCube(f, input, fs_, options);
+    InsertOptions withSplices = options;
+    withSplices.spliceLimit = kHistoryBytes;
+    const std::string inputs = "{\"op\":\"add-cube\",\"center\":[" + JsonNumber(shape.x) + "," + JsonNumber(shape.y) +
+                               "," + JsonNumber(shape.z) + "],\"size\":[" + JsonNumber(shape.l) + "," +
+                               JsonNumber(shape.h) + "," + JsonNumber(shape.b) + "],\"name\":" + JsonString(name) +
+                               ",\"material\":" + std::to_string(shape.material) + "}";
+    // Named once the cells are known.
+    EditNote note{{}, inputs};
+    cube.write = runWrite("insert cube " + std::string(name), note, [&](std::string& whyNot) {
+        InsertOutcome outcome = InsertCube(f, input, fs_, withSplices);
         cube.storedName = std::move(outcome.storedName);
         cube.appendedOne = cube.storedName.size() != input.name.size();
         cube.box = outcome.box;
@@ -253,6 +376,15 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
         const CodePageChoice page = names ? ChooseCodePage(inserted->ObjectNames, options_.codePage, DefaultCodePage())
                                           : codePage_;
         cube.opened = take(std::move(inserted), page);
+        const std::size_t cells = cube.cells.size();
+        note.what = "Create cube " + JsonString(std::string(name) + (cube.appendedOne ? "1" : "")) + " in " +
+                    GroupedCount(static_cast<long long>(cells)) + (cells == 1 ? " cell" : " cells");
+        if (outcome.splices.empty()) {
+            whyNot = "its change (" + GroupedCount(static_cast<long long>(outcome.splicesSize >> 20)) +
+                     " MB) is larger than a file's edit history keeps (" + std::to_string(kHistoryBytes >> 20) + " MB)";
+            return std::optional<SpliceList>();
+        }
+        return std::optional<SpliceList>(std::move(outcome.splices));
     });
     return cube;
 }
@@ -281,7 +413,11 @@ CubeRecordEdit EditSession::changeCube(std::int32_t record, const CubeInput& sha
     edit.cubeRecord = record;
     edit.material = shape.material;
     const std::string name = "Cube record " + std::to_string(record);
-    edit.write = runWrite("change " + name, [&] {
+    const std::string inputs = "{\"op\":\"set-cube\",\"record\":" + std::to_string(record) + ",\"center\":[" +
+                               JsonNumber(shape.x) + "," + JsonNumber(shape.y) + "," + JsonNumber(shape.z) +
+                               "],\"size\":[" + JsonNumber(shape.l) + "," + JsonNumber(shape.h) + "," +
+                               JsonNumber(shape.b) + "],\"material\":" + std::to_string(shape.material) + "}";
+    edit.write = runWrite("change " + name, {"Change " + name, inputs}, [&](std::string&) {
         writeSplicedEdit(
             name + " was changed",
             [&](const CollisionFile& cells, std::span<const std::uint8_t> bytes) {
@@ -293,6 +429,7 @@ CubeRecordEdit EditSession::changeCube(std::int32_t record, const CubeInput& sha
                 return std::move(change.splices);
             },
             edit);
+        return std::optional<SpliceList>(edit.splices);
     });
     return edit;
 }
@@ -301,7 +438,8 @@ CubeRecordEdit EditSession::removeCube(std::int32_t record) {
     CubeRecordEdit edit;
     edit.cubeRecord = record;
     const std::string name = "Cube record " + std::to_string(record);
-    edit.write = runWrite("remove " + name, [&] {
+    const std::string inputs = "{\"op\":\"remove-cube\",\"record\":" + std::to_string(record) + "}";
+    edit.write = runWrite("remove " + name, {"Remove " + name, inputs}, [&](std::string&) {
         writeSplicedEdit(
             name + " was removed",
             [&](const CollisionFile& cells, std::span<const std::uint8_t> bytes) {
@@ -310,6 +448,7 @@ CubeRecordEdit EditSession::removeCube(std::int32_t record) {
                 return std::move(removal.splices);
             },
             edit);
+        return std::optional<SpliceList>(edit.splices);
     });
     return edit;
 }

@@ -14,6 +14,9 @@
 #include "search/CollisionSearch.h"
 #include "search/RecordRestore.h"
 #include "session/CubeRecordEdit.h"
+#include "session/EditNote.h"
+#include "session/FileHistory.h"
+#include "session/HistoryChange.h"
 #include "session/InsertedCube.h"
 #include "session/OpenOptions.h"
 #include "session/OpenedFile.h"
@@ -134,11 +137,34 @@ public:
     // as PlanCubeRemoval and as changeCube.
     CubeRecordEdit removeCube(std::int32_t record);
 
+    // The open file's edit history, as stored; `warning` says why a stored
+    // history was ignored. Throws std::logic_error when no file is open.
+    EditHistory history(std::optional<std::string>& warning) const;
+    // Whether Undo (`redo` false) or Redo can go ahead on the file as it is
+    // on disk now: the edit it would take back or make again, or why not.
+    // The offer points into `history`.
+    HistoryOffer nextMove(const EditHistory& history, bool redo) const;
+    // Undoes the last `steps` edits of the open file's history (UndoEdits),
+    // then opens the file again. Throws as UndoEdits, having written
+    // nothing, or as reload after the undo was written.
+    HistoryChange undo(std::size_t steps = 1);
+    // Makes the next `steps` undone edits again (RedoEdits), then opens the
+    // file again. Throws as undo.
+    HistoryChange redo(std::size_t steps = 1);
+
 private:
+    // The change a write made, or why it cannot tell.
+    using Change = std::function<std::optional<SpliceList>(std::string& whyNot)>;
     // Every write starts and ends here: `write` changes the file on disk and
-    // the state with it. Returns the write's description and the stamps
-    // around it.
-    WriteRecord runWrite(std::string description, const std::function<void()>& write);
+    // the state with it, and gives back the change, which goes into the
+    // file's history as `note` says. Returns the write's description and the
+    // stamps around it.
+    WriteRecord runWrite(std::string description, const EditNote& note, const Change& write);
+    // Runs `write`, which writes [offset, offset + length) of the open file
+    // in place, and gives back that stretch before and after it.
+    std::optional<SpliceList> inPlace(std::int64_t offset, std::int64_t length, const std::function<void()>& write,
+                                      std::string& whyNot);
+    HistoryChange afterMove(HistoryMove move);
     // Makes `loaded` the open file, chosen in `page`; returns the state it replaced.
     OpenedFile take(std::unique_ptr<CollisionFile> loaded, const CodePageChoice& page);
     JournalFollow followJournal();

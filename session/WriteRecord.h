@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "storage/FileStamp.h"
@@ -11,6 +12,9 @@ struct WriteRecord {
     std::string description; // "blank Cube record at section offset 0", ...
     FileStamp before;
     FileStamp after;
+    // Why the write is missing from the file's edit history (so that it
+    // cannot be undone), when it is; or why the stored history was ignored.
+    std::optional<std::string> historyWarning;
 };
 
 } // namespace velkar

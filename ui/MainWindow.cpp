@@ -198,6 +198,7 @@ void MainWindow::buildMenus() {
     quitAction_->setObjectName(QStringLiteral("quit"));
     quitAction_->setShortcut(QKeySequence::Quit);
     fillRecentMenu();
+    buildEditMenu();
 
     findMenu_ = menuBar()->addMenu(QStringLiteral("F&ind"));
     findMenu_->setObjectName(QStringLiteral("f"));

@@ -25,6 +25,7 @@ namespace velkar::ui {
 
 class AboutPanel;
 class BlankedRecordsWindow;
+class EditMenu;
 class CodePageMenu;
 class CubePanel;
 class FileInfoPanel;
@@ -143,6 +144,9 @@ protected:
 private:
     void buildRegions();
     void buildMenus();
+    void buildEditMenu();
+    // Undoes the last edit of the open file's history, or redoes the next one.
+    void moveInHistory(bool redo);
     void buildKeys();
     void fillRecentMenu();
     void fillLanguageMenu();
@@ -199,6 +203,7 @@ private:
 
     QMenu* fileMenu_;
     QMenu* findMenu_;
+    EditMenu* editMenu_;
     QMenu* createMenu_;
     QMenu* recentMenu_;
     QMenu* languageMenu_;

@@ -59,7 +59,8 @@ kinds="Mesh4ds RotationalCube Cube Sphere Plane Cylinder"
 files="<files>"
 
 # The command and the options before it.
-expect "info names find check delete restore add-cube set-cube remove-cube set-size-limit sample materials --version --help" \
+expect "info names find check delete restore add-cube set-cube remove-cube set-size-limit history undo redo sample materials \
+    --version --help" \
     klztool ""
 expect "check" klztool ch
 expect "--version --help" klztool --
@@ -123,6 +124,10 @@ expect "" klztool set-cube t.klz 62 --center -5,0,5 ""
 expect "--center --cells" klztool set-cube t.klz 62 --c
 expect "$files" klztool remove-cube ""
 expect "" klztool remove-cube t.klz ""
+expect "$files" klztool undo ""
+expect "--json --help --steps" klztool undo t.klz -
+expect "" klztool redo t.klz --steps ""
+expect "$files" klztool history ""
 expect "$files" klztool sample ""
 expect "" klztool sample big.klz ""
 expect "" klztool sample --cells 4,4 big.klz ""

@@ -44,7 +44,7 @@ TEST(RefusalKind, ANameTheCodePageCannotHoldIsRefusedAsTheArgumentWithItsKind) {
     options.name = "\xe6\x97\xa5";
     options.codePage = "windows-1252";
     std::ostringstream out;
-    EXPECT_EQ(KindThrown([&] { cli::RunAddCube(options, out); }, "--name: "), ErrorKind::Unencodable);
+    EXPECT_EQ(KindThrown([&] { cli::RunAddCube(options, out, out); }, "--name: "), ErrorKind::Unencodable);
 }
 
 TEST(RefusalKind, ASampleBeyondTwoGibibytesIsAnOverflow) {

@@ -1,0 +1,11 @@
+#include "session/HistoryEntry.h"
+
+namespace velkar {
+
+std::size_t HistoryEntry::storedSize() const {
+    std::size_t size = 128 + what.size() + inputs.size();
+    for (const ByteSplice& s : splices) size += 16 + s.removed.size() + s.inserted.size();
+    return size;
+}
+
+} // namespace velkar

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/ByteSplice.h"
+#include "storage/FileStamp.h"
+
+namespace velkar {
+
+// One edit of a file as its history keeps it: what it did, in the user's
+// words, and what undoing and redoing it need: the bytes it replaced and
+// those it put there, never a copy of the file.
+struct HistoryEntry {
+    std::int64_t time = 0; // when it was made, in seconds since 1970 (UTC)
+    std::string what;      // "Blank Cube record 62", "Create cube "wall1" in 3 cells", ...
+    std::string inputs;    // the command's inputs, as a JSON object
+    FileStamp before;      // the file just before the edit (or, once undone, after the undo)
+    FileStamp after;       // the file just after it (or, once redone, after the redo)
+    SpliceList splices;    // the change, as splices of the file before it
+
+    // About how many bytes it takes in the store.
+    std::size_t storedSize() const;
+};
+
+// The edits of one file, oldest first. Entries [0, done) are in the file;
+// the others were undone and can be redone, in order.
+struct EditHistory {
+    std::string path; // the file's resolved path
+    std::vector<HistoryEntry> entries;
+    std::size_t done = 0;
+};
+
+} // namespace velkar

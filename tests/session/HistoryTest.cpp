@@ -1,0 +1,236 @@
+// The edit history of a file: kept in a state folder of the test's own,
+// undone and redone exactly, across sessions, and never trusted when torn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "model/FormatError.h"
+#include "session/EditSession.h"
+#include "session/HistoryFormat.h"
+#include "storage/FileError.h"
+#include "tests/insert/RandomFiles.h"
+#include "tests/support/FileBuilder.h"
+
+namespace velkar {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Points XDG_STATE_HOME at a fresh folder for one test.
+class HistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state = std::filesystem::path(test::WriteTempFile({})).parent_path() / "state";
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    std::filesystem::path state;
+};
+
+// Makes one random edit of `session`'s file; true when it was made. A
+// refused edit must leave the file as it was.
+bool RandomEdit(std::mt19937& random, EditSession& session, const test::FileSpec& fixture, int n) {
+    const Bytes before = test::ReadFile(session.path());
+    try {
+        switch (random() % 4) {
+        case 0:
+        case 1: {
+            const float x = fixture.clipMinX +
+                            fixture.stepX * static_cast<float>(random() % (2 * fixture.cellsX + 1)) / 2;
+            const float z = fixture.clipMinZ +
+                            fixture.stepZ * static_cast<float>(random() % (2 * fixture.cellsZ + 1)) / 2;
+            const SearchResult& found = session.find(x, z);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(layout::kKindCount); ++k) {
+                const auto kind = static_cast<layout::CollisionKind>(k);
+                const std::size_t entries = found.Lists[k].Entries.size();
+                if (entries == 0) continue;
+                const std::size_t index = random() % entries;
+                if (random() % 2) session.blank(kind, index);
+                else session.restoreEntry(kind, index);
+                return true;
+            }
+            return false;
+        }
+        case 2: session.setSizeLimit(std::to_string(random() % 1000) + ".5"); return true;
+        default: session.insertCube(test::RandomCube(random, fixture), "c" + std::to_string(n)); return true;
+        }
+    } catch (const Error&) {
+        EXPECT_EQ(test::ReadFile(session.path()), before) << "a refused edit changed the file";
+        session.reload();
+        return false;
+    }
+}
+
+TEST_F(HistoryTest, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
+    std::set<std::string> kinds; // the first word of each edit made
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        std::mt19937 random(seed);
+        const test::FileSpec fixture = test::RandomFileSpec(random);
+        const std::string path = test::WriteTempFile(test::RandomFileBytes(random, fixture));
+        EditSession session;
+        session.open(path);
+        std::vector<Bytes> states{test::ReadFile(path)};
+        for (int n = 0; n < 10; ++n)
+            if (RandomEdit(random, session, fixture, n)) states.push_back(test::ReadFile(path));
+        std::optional<std::string> warning;
+        const EditHistory history = session.history(warning);
+        ASSERT_EQ(history.entries.size(), states.size() - 1) << "seed " << seed;
+        EXPECT_FALSE(warning);
+        for (const HistoryEntry& e : history.entries) kinds.insert(e.what.substr(0, e.what.find(' ')));
+        for (std::size_t k = states.size() - 1; k > 0; --k) {
+            session.undo();
+            ASSERT_EQ(test::ReadFile(path), states[k - 1]) << "seed " << seed << ", undo to " << k - 1;
+        }
+        if (states.size() > 1) {
+            EXPECT_THROW(session.undo(), FormatError);
+        }
+        // A new session, as in a new process, redoes them all.
+        EditSession again;
+        again.open(path);
+        if (states.size() > 1) again.redo(states.size() - 1);
+        ASSERT_EQ(test::ReadFile(path), states.back()) << "seed " << seed;
+        ASSERT_EQ(again.file()->FileSize, static_cast<std::int32_t>(states.back().size()));
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"Blank", "Create", "Restore", "Set"}));
+}
+
+TEST_F(HistoryTest, AnOutsideChangeRefusesUndoAndRedoAndWritesNothing) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    EditSession session;
+    session.open(path);
+    session.setSizeLimit("7");
+    session.insertCube({5, 1, 5, 4, 2, 4, {}, 3}, "wall");
+    test::ChangeBehindOurBack(path);
+    const Bytes changed = test::ReadFile(path);
+    try {
+        session.undo();
+        FAIL() << "the undo was not refused";
+    } catch (const FileChangedError& e) {
+        EXPECT_EQ(std::string(e.what()), path + " was changed by another program since this edit; nothing was undone");
+    }
+    EXPECT_EQ(test::ReadFile(path), changed);
+    std::optional<std::string> warning;
+    const EditHistory history = session.history(warning);
+    const HistoryOffer offer = session.nextMove(history, false);
+    ASSERT_NE(offer.entry, nullptr);
+    EXPECT_EQ(offer.entry->what, "Create cube \"wall1\" in 1 cell");
+    EXPECT_TRUE(offer.refusal);
+    EXPECT_EQ(history.done, 2u);
+}
+
+TEST_F(HistoryTest, ANewEditAfterAnUndoDropsTheRedoEntries) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    EditSession session;
+    session.open(path);
+    session.setSizeLimit("1");
+    session.setSizeLimit("2");
+    session.undo();
+    session.setSizeLimit("3");
+    std::optional<std::string> warning;
+    const EditHistory history = session.history(warning);
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.done, 2u);
+    EXPECT_EQ(history.entries[0].what, "Set the size limit to \"1\"");
+    EXPECT_EQ(history.entries[1].what, "Set the size limit to \"3\"");
+    EXPECT_EQ(history.entries[1].inputs, R"({"op":"set-size-limit","text":"3"})");
+    EXPECT_THROW(session.redo(), FormatError);
+}
+
+// Two sessions on one file, as two processes would be: their edits go into
+// one history in the order they were made, even when they race.
+TEST_F(HistoryTest, SessionsEditingOneFileKeepOneHistory) {
+    const Bytes start = test::BuildFile(test::WorkedExample());
+    const std::string path = test::WriteTempFile(start);
+    constexpr int kEdits = 8;
+    auto editor = [&](int who) {
+        EditSession session;
+        session.open(path);
+        for (int made = 0; made < kEdits;) {
+            try {
+                session.setSizeLimit(std::to_string(who * 100 + made));
+                ++made;
+            } catch (const FileError&) {
+                session.reload(); // the other one wrote first, or holds the file
+            }
+        }
+    };
+    std::thread a(editor, 1), b(editor, 2);
+    a.join();
+    b.join();
+    EditSession session;
+    session.open(path);
+    std::optional<std::string> warning;
+    const EditHistory history = session.history(warning);
+    ASSERT_EQ(history.entries.size(), 2u * kEdits);
+    for (std::size_t i = 1; i < history.entries.size(); ++i)
+        EXPECT_EQ(history.entries[i - 1].after, history.entries[i].before) << "entry " << i;
+    session.undo(2 * kEdits);
+    EXPECT_EQ(test::ReadFile(path), start);
+}
+
+TEST_F(HistoryTest, ATornOrForeignHistoryIsIgnoredWithAWarning) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const std::string other = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    EditSession session;
+    session.open(path);
+    session.setSizeLimit("1");
+    const HistoryStore store(path), otherStore(other);
+    const Bytes saved = test::ReadFile(store.historyPath());
+    for (const auto& [what, bytes, target] :
+         {std::tuple{"torn", Bytes(saved.begin(), saved.end() - 3), store.historyPath()},
+          std::tuple{"foreign", saved, otherStore.historyPath()}}) {
+        std::ofstream(target, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::optional<std::string> warning;
+        const EditHistory loaded = HistoryStore(target == store.historyPath() ? path : other).load(warning);
+        EXPECT_TRUE(loaded.entries.empty()) << what;
+        EXPECT_TRUE(warning) << what;
+    }
+    // The next edit starts a sound history over the torn one.
+    const SizeLimitEdit edit = session.setSizeLimit("2");
+    EXPECT_TRUE(edit.write.historyWarning);
+    std::optional<std::string> warning;
+    EXPECT_EQ(session.history(warning).entries.size(), 1u);
+    EXPECT_FALSE(warning);
+}
+
+TEST(HistoryFormat, RefusesEveryCutAndAHugeCountWithoutTrustingIt) {
+    EditHistory history{"/x/tree.klz", {}, 1};
+    history.entries.push_back(
+        {5, "Blank Cube record 0", "{}", {10, 1, 2, 3, 4}, {10, 5, 6, 3, 4}, {{2, {1, 2}, {0, 0}}}});
+    history.entries.push_back({6, "Grow", "{}", {10, 5, 6, 3, 4}, {12, 7, 8, 3, 4}, {{10, {}, {9, 9}}}});
+    const Bytes bytes = EncodeHistory(history);
+    const EditHistory back = DecodeHistory(bytes);
+    EXPECT_EQ(back.path, history.path);
+    EXPECT_EQ(back.done, 1u);
+    ASSERT_EQ(back.entries.size(), 2u);
+    EXPECT_EQ(back.entries[1].splices, history.entries[1].splices);
+    EXPECT_EQ(back.entries[0].after, history.entries[0].after);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_THROW(DecodeHistory(std::span(bytes).first(cut)), HistoryDamaged) << cut;
+    // A count that claims more than the bytes hold, with a checksum that fits it.
+    EditHistory huge = history;
+    huge.entries[0].splices[0].offset = 9; // past the end of a 10-byte file: does not fit
+    EXPECT_THROW(DecodeHistory(EncodeHistory(huge)), HistoryDamaged);
+}
+
+TEST(HistoryBounds, DropTheOldestEntriesFirst) {
+    EditHistory history{"/x", std::vector<HistoryEntry>(205), 203};
+    for (std::size_t i = 0; i < history.entries.size(); ++i) history.entries[i].time = static_cast<std::int64_t>(i);
+    BoundHistory(history);
+    ASSERT_EQ(history.entries.size(), kHistoryEntries);
+    EXPECT_EQ(history.entries.front().time, 5);
+    EXPECT_EQ(history.done, 198u);
+    const std::size_t one = history.entries[0].storedSize();
+    BoundHistory(history, 200, 3 * one);
+    EXPECT_EQ(history.entries.size(), 3u);
+    EXPECT_EQ(history.entries.front().time, 202);
+    EXPECT_EQ(history.done, 1u);
+}
+
+} // namespace
+} // namespace velkar
