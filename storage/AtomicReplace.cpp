@@ -1,6 +1,7 @@
 #include "storage/AtomicReplace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,11 @@ FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expecte
     int raw = fs.open(temporary, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (raw < 0) FailWithErrno(failed + ": cannot create the temporary file", "", errno);
     Descriptor fd(fs, raw);
+    // Held for the temporary file's whole life: it tells other writers'
+    // clean-up that this one is alive, wherever it runs (see
+    // RemoveAbandonedTemporaries). Where there are no locks, clean-up leaves
+    // new files alone a while.
+    fs.flock(fd.get(), LOCK_EX | LOCK_NB);
     auto abandon = [&](const std::string& what, int error) {
         fs.close(fd.release());
         fs.unlink(temporary);
