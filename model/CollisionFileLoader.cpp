@@ -1,12 +1,14 @@
 #include "model/CollisionFileLoader.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "model/ByteReader.h"
 #include "model/CellGrid.h"
 #include "model/CheckedInt.h"
+#include "model/FormatError.h"
 #include "model/GridCheck.h"
 #include "storage/MappedFile.h"
 
@@ -32,20 +34,26 @@ enum class KeepNames { No, Copy, InPlace };
 // Reads the name table into f.NameOffsets and checks that every 30-byte
 // window lies inside the file; keeps the bytes the windows cover, from the
 // first window's start to the last one's end, as a copy or in place. Without
-// `store`, NameOffsets stay empty, and names kept in place read the table in place.
+// `store`, NameOffsets stay empty, and kept names read a table of their own.
 void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool store) {
     const std::int32_t N = f.ObjectCount;
     // The table was checked whole: it is read without a message per entry.
     const auto entry = [&](std::int32_t i) {
         return static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
     };
-    if (store) f.NameOffsets.resize(static_cast<std::size_t>(N));
+    // Each offset is read once: the names are shown from the values checked
+    // here, never from the file's table again, which another program may
+    // change under a mapping.
+    std::vector<std::int32_t> own;
+    const bool keepTable = store || keep != KeepNames::No;
+    std::vector<std::int32_t>& offsets = store ? f.NameOffsets : own;
+    if (keepTable) offsets.resize(static_cast<std::size_t>(N));
     // Windows lie between the least and the greatest offset: when those two
     // fit, all do, and only a refused window is looked for entry by entry.
     std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::int32_t i = 0; i < N; ++i) {
         const std::int32_t o = entry(i);
-        if (store) f.NameOffsets[static_cast<std::size_t>(i)] = o;
+        if (keepTable) offsets[static_cast<std::size_t>(i)] = o;
         low = std::min(low, o);
         high = std::max(high, o);
     }
@@ -53,7 +61,7 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
                        last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
     if (N > 0 && !(reader.fits(first, kNameWindow) && reader.fits(last - kNameWindow, kNameWindow))) {
         for (std::int32_t i = 0; i < N; ++i) {
-            const std::int32_t o = entry(i);
+            const std::int32_t o = keepTable ? offsets[static_cast<std::size_t>(i)] : entry(i);
             if (reader.fits(std::int64_t{o} + kNameRecordPrefix, kNameWindow)) continue;
             const std::string what = "object " + std::to_string(i) + "'s name";
             const std::int32_t at = CheckedAdd(o, kNameRecordPrefix, "the offset of " + what,
@@ -70,8 +78,8 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
         else kept->bytes.assign(covered.begin(), covered.end());
     }
     if (!store) {
-        kept->table = reader.bytes(kNameOffsetTable, std::int64_t{kNameOffsetEntrySize} * N, "the name table").data();
-        kept->entries = static_cast<std::size_t>(N);
+        kept->table = std::move(own);
+        kept->ownTable = true;
     }
     f.KeepNameBytes(std::move(kept));
 }
@@ -146,6 +154,18 @@ CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool n
 }
 
 
+// Runs `read` on `file` under ReadMapped's guard. A refusal of the contents
+// of a file that changed on disk meanwhile is told as that change: what was
+// read may have been a change half made by a program that takes no lock.
+void ReadWhileUnchanged(const MappedFile& file, const std::function<void()>& read) {
+    try {
+        ReadMapped(file, read);
+    } catch (const FormatError&) {
+        if (file.changedOnDisk()) FailAsChangedWhileRead(file.path());
+        throw;
+    }
+}
+
 } // namespace
 
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
@@ -158,10 +178,10 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
 }
 
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {
-    MappedFile file(path, fs);
+    MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
     CollisionFile f;
     // The grid is walked front to back: a stretch of it is kept resident at a time.
-    ReadMapped(file, [&] {
+    ReadWhileUnchanged(file, [&] {
         f = ParseCollisionFile(file.bytes(), depth, [&](std::int64_t at) { file.KeepOnly(at, at + (4 << 20)); });
     });
     f.FilePath = path;
@@ -171,8 +191,8 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDe
 
 void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
                        FileSystem& fs) {
-    MappedFile file(path, fs);
-    ReadMapped(file, [&] {
+    MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
+    ReadWhileUnchanged(file, [&] {
         CollisionFile f = ParseCollisionFile(file.bytes(), depth, {}, true);
         f.FilePath = path;
         f.Stamp = file.stamp();
@@ -184,21 +204,26 @@ void ReadCollisionFile(const std::string& path, ParseDepth depth,
                        const std::function<void(CollisionFile&, GridCheck&)>& use, FileSystem& fs) {
     if (depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames)
         throw std::invalid_argument("only a parse that walks the grid to check it can check it alongside");
-    MappedFile file(path, fs);
+    MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
     const ByteReader reader(file.bytes());
     CollisionFile f;
-    ReadMapped(file, [&] { f = ParseBeforeGrid(reader, ParseDepth::Summary, true); });
+    ReadWhileUnchanged(file, [&] { f = ParseBeforeGrid(reader, ParseDepth::Summary, true); });
     f.FilePath = path;
     f.Stamp = file.stamp();
-    // The summary places the grid. Declared after the mapping, so that the
-    // walk has ended before the mapping goes, however the rest ends; the
-    // names are refused before the grid, as a parse in order would.
-    GridCheck check(file, reader, f);
-    ReadMapped(file, [&] {
-        ParseNames(reader, f, depth, true);
-        use(f, check);
-    });
-    check.wait();
+    try {
+        // The summary places the grid. Declared after the mapping, so that the
+        // walk has ended before the mapping goes, however the rest ends; the
+        // names are refused before the grid, as a parse in order would.
+        GridCheck check(file, reader, f);
+        ReadMapped(file, [&] {
+            ParseNames(reader, f, depth, true);
+            use(f, check);
+        });
+        check.wait();
+    } catch (const FormatError&) {
+        if (file.changedOnDisk()) FailAsChangedWhileRead(path);
+        throw;
+    }
 }
 
 } // namespace velkar

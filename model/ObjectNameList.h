@@ -30,10 +30,11 @@ struct NameBytes {
     std::span<const std::uint8_t> all() const {
         return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes);
     }
-    // When set, the file's own name table of `entries` little-endian
-    // offsets, read instead of NameOffsets (which then stay empty).
-    const std::uint8_t* table = nullptr;
-    std::size_t entries = 0;
+    // With `ownTable`, the offsets of the file's name table, read once when
+    // the file was checked and read instead of NameOffsets (which then stay
+    // empty): the file's own table may change after the check.
+    std::vector<std::int32_t> table;
+    bool ownTable = false;
 };
 
 // The windows of the names, in name-table order; empty when a parse kept no names.
@@ -62,7 +63,7 @@ public:
         std::size_t i_ = 0;
     };
 
-    std::size_t size() const { return bytes_ ? (bytes_->table ? bytes_->entries : offsets_->size()) : 0; }
+    std::size_t size() const { return bytes_ ? (bytes_->ownTable ? bytes_->table.size() : offsets_->size()) : 0; }
     bool empty() const { return size() == 0; }
     // Window i; i must be below size().
     ObjectName operator[](std::size_t i) const {
@@ -80,10 +81,7 @@ public:
 
 private:
     friend struct NameTable;
-    std::int32_t offset(std::size_t i) const {
-        if (!bytes_->table) return (*offsets_)[i];
-        return static_cast<std::int32_t>(LoadU32(bytes_->table + layout::kNameOffsetEntrySize * i));
-    }
+    std::int32_t offset(std::size_t i) const { return bytes_->ownTable ? bytes_->table[i] : (*offsets_)[i]; }
     const std::vector<std::int32_t>* offsets_ = nullptr;
     std::shared_ptr<const NameBytes> bytes_;
 };

@@ -1,6 +1,7 @@
 #include "storage/AtomicReplace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "storage/FileError.h"
 #include "storage/Paths.h"
 #include "storage/RecoveryFile.h"
+#include "storage/Sha256.h"
 #include "storage/TemporaryFiles.h"
 #include "storage/WriteTarget.h"
 
@@ -80,8 +82,14 @@ private:
 // original is whole and synced.
 FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const FileStamp& expected, Descriptor& fd,
                                 const std::string& temporary, const std::string& shown) {
-    const std::string recovery = RecoveryPathFor(target.path(), target.status().st_ino);
+    std::string recovery;
     struct stat copy;
+    try {
+        recovery = NewRecoveryPathFor(target.path(), target.status().st_ino);
+    } catch (const FileError&) {
+        fs.unlink(temporary);
+        throw;
+    }
     if (fs.fstat(fd.get(), &copy) != 0) {
         const int error = errno;
         fs.unlink(temporary);
@@ -104,10 +112,30 @@ FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const
         drop();
         FailAsChanged(shown);
     }
+    // The mark on the file leads every reader and writer, through any of its
+    // names, to the copy; it carries the copy's length and digest, so that
+    // nothing but this copy is ever taken for it. Where the file system
+    // takes no mark, the copy is found by its name beside the file.
+    Sha256 digest;
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    for (off_t at = 0; at < copy.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(copy.st_size - at, static_cast<off_t>(buffer.size())));
+        try {
+            ReadFully(fs, fd.get(), buffer.data(), n, at, recovery);
+        } catch (const FileError&) {
+            const int error = errno ? errno : EIO;
+            drop();
+            FailWithErrno("cannot read the recovery file for", shown, error);
+        }
+        digest.update({buffer.data(), n});
+        at += static_cast<off_t>(n);
+    }
+    const bool marked = MarkRecoveryFile(fs, target.fd(), recovery, copy.st_size, digest.finish());
     bool touched = false;
     auto interrupted = [&](const std::string& what, int error) {
         if (!touched) {
             drop();
+            if (marked) UnmarkRecoveryFile(fs, target.fd());
             FailWithErrno(what, shown, error);
         }
         const std::string told = std::string(std::strerror(error));
@@ -115,7 +143,8 @@ FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const
         throw FileError(what + " " + shown + ": " + told + ". " +
                         (found ? found->message : recovery + " holds the complete new contents."));
     };
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    // The mark is on the disk before the first byte is overwritten.
+    if (marked && fs.fsync(target.fd()) != 0) interrupted("cannot sync", errno);
     for (off_t at = 0; at < copy.st_size;) {
         const auto n = static_cast<std::size_t>(std::min<off_t>(copy.st_size - at, static_cast<off_t>(buffer.size())));
         try {
@@ -143,9 +172,11 @@ FileStamp OverwriteKeepingInode(FileSystem& fs, const WriteTarget& target, const
                         " holds the complete new contents. Open the file again.");
     }
     fs.close(fd.release());
-    // A copy left behind is found by the next writer, which sees it matches and removes it.
+    // A copy left behind is found by the next writer, which sees it matches
+    // and removes it; a mark left behind without its copy means nothing.
     fs.unlink(recovery);
     SyncFolder(fs, DirectoryOf(target.path()));
+    if (marked) UnmarkRecoveryFile(fs, target.fd());
     if (fs.fstat(target.fd(), &now) != 0) {
         const int error = errno;
         throw FileError("the change was written to " + shown + ", but its new state cannot be read (" +
@@ -168,6 +199,11 @@ FileStamp ReplaceFile(const std::string& requestedPath, const FileStamp& expecte
     int raw = fs.open(temporary, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (raw < 0) FailWithErrno(failed + ": cannot create the temporary file", "", errno);
     Descriptor fd(fs, raw);
+    // Held for the temporary file's whole life: it tells other writers'
+    // clean-up that this one is alive, wherever it runs (see
+    // RemoveAbandonedTemporaries). Where there are no locks, clean-up leaves
+    // new files alone a while.
+    fs.flock(fd.get(), LOCK_EX | LOCK_NB);
     auto abandon = [&](const std::string& what, int error) {
         fs.close(fd.release());
         fs.unlink(temporary);

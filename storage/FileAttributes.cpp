@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/Descriptor.h"
+#include "storage/RecoveryFile.h"
 
 namespace velkar {
 namespace {
@@ -32,7 +33,8 @@ bool AttributeNames(FileSystem& fs, int fd, std::vector<std::string>& names) {
     for (std::size_t at = 0; at < list.size();) {
         const std::string name(list.data() + at);
         at += name.size() + 1;
-        if (!name.empty()) names.push_back(name);
+        // A mark of an overwrite in progress belongs to the file it was made on.
+        if (!name.empty() && name != kRecoveryMarkName) names.push_back(name);
     }
     return true;
 }

@@ -26,6 +26,11 @@ void FailAsChanged(const std::string& path) {
                                   "nothing was read from it or written to it. Open the file again.");
 }
 
+void FailAsChangedWhileRead(const std::string& path) {
+    throw FileChangedError(path + " was changed on disk by another program while it was being read; "
+                                  "nothing was read from it. Try again.");
+}
+
 void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path) {
     if (!(now == expected)) FailAsChanged(path);
 }

@@ -33,6 +33,10 @@ FileStamp CurrentStamp(const std::string& path, FileSystem& fs = SystemFileSyste
 // and that it must be opened again.
 [[noreturn]] void FailAsChanged(const std::string& path);
 
+// Throws FileChangedError, saying that another program changed the file at
+// `path` while it was being read and that the read must be tried again.
+[[noreturn]] void FailAsChangedWhileRead(const std::string& path);
+
 // Throws FileError, saying that another program changed the file at `path`
 // and that it must be opened again, when its stamp `now` is not `expected`.
 void RequireUnchanged(const FileStamp& now, const FileStamp& expected, const std::string& path);

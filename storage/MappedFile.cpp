@@ -14,6 +14,7 @@
 
 #include "storage/Descriptor.h"
 #include "storage/FileError.h"
+#include "storage/ReaderLock.h"
 
 namespace velkar {
 namespace {
@@ -50,14 +51,19 @@ void InstallBusHandler() {
 
 } // namespace
 
-MappedFile::MappedFile(const std::string& path, FileSystem& fs, Pages pages) : path_(path) {
+MappedFile::MappedFile(const std::string& path, FileSystem& fs, Pages pages, Lock lock) : fs_(fs), path_(path) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int raw = fs.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (raw < 0) FailWithErrno("cannot open", path, errno);
-    const Descriptor fd(fs, raw);
+    Descriptor fd(fs, raw);
     struct stat st;
     if (fs.fstat(fd.get(), &st) != 0) FailWithErrno("cannot read the state of", path, errno);
     if (!S_ISREG(st.st_mode)) throw FileError("cannot open " + path + ": not a regular file");
+    if (lock == Lock::Shared) {
+        LockForReading(fs, fd.get(), path);
+        // The state that counts is the one under the lock.
+        if (fs.fstat(fd.get(), &st) != 0) FailWithErrno("cannot read the state of", path, errno);
+    }
     if (st.st_size > INT32_MAX)
         throw FileError("cannot open " + path + ": the file has " + std::to_string(st.st_size) +
                         " bytes, more than the 2147483647 a 32-bit offset can address");
@@ -68,9 +74,16 @@ MappedFile::MappedFile(const std::string& path, FileSystem& fs, Pages pages) : p
     if (data == MAP_FAILED) FailWithErrno("cannot map", path, errno);
     data_ = static_cast<const std::uint8_t*>(data);
     size_ = static_cast<std::size_t>(st.st_size);
+    if (lock == Lock::Shared) lockedFd_ = fd.release();
 }
 
 MappedFile::~MappedFile() { Release(); }
+
+bool MappedFile::changedOnDisk() const {
+    struct stat st;
+    if (fs_.stat(path_, &st) != 0) return true;
+    return !(StampOf(st) == stamp_);
+}
 
 void MappedFile::KeepOnly(std::int64_t from, std::int64_t to) {
     if (!data_) return;
@@ -98,6 +111,8 @@ void MappedFile::Release() {
     if (data_) munmap(const_cast<std::uint8_t*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
+    if (lockedFd_ >= 0) fs_.close(lockedFd_);
+    lockedFd_ = -1;
 }
 
 void ReadMapped(const MappedFile& file, const std::function<void()>& read) {

@@ -19,12 +19,18 @@ public:
     // How the pages come in: as they are touched, or all at once for a
     // reader that goes through the whole file.
     enum class Pages { OnTouch, AllAtOnce };
+    // Whether writers are kept out while this lives: a reader of the file
+    // takes a shared lock (see LockForReading); a writer that maps the file
+    // it is about to replace takes none, since it holds the exclusive one.
+    enum class Lock { None, Shared };
 
     // Opens `path` without blocking and maps it. Throws FileError when it
     // cannot be opened or mapped, is not a regular file (a FIFO or a device
     // is refused, never waited on), or is larger than a 32-bit offset can
-    // address. An empty file gives no bytes.
-    explicit MappedFile(const std::string& path, FileSystem& fs = SystemFileSystem(), Pages pages = Pages::OnTouch);
+    // address; with Lock::Shared also as LockForReading does. An empty file
+    // gives no bytes.
+    explicit MappedFile(const std::string& path, FileSystem& fs = SystemFileSystem(), Pages pages = Pages::OnTouch,
+                        Lock lock = Lock::None);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
@@ -39,12 +45,19 @@ public:
     // the file), so that only that stretch stays resident. Advice only: a
     // system that does not take it reads the pages as they are touched.
     void KeepOnly(std::int64_t from, std::int64_t to);
-    // Unmaps the file before this goes, to give its pages back early.
+    // Unmaps the file before this goes, to give its pages back early, and
+    // lets writers in.
     void Release();
+    // Whether the file on disk is no longer the one opened (another
+    // program wrote or replaced it, or it cannot be seen now): a read of it
+    // that failed may have seen a change half made.
+    bool changedOnDisk() const;
 
 private:
+    FileSystem& fs_;
     std::string path_;
     FileStamp stamp_;
+    int lockedFd_ = -1; // held open for the shared lock
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t dropped_ = 0, populated_ = 0; // page-aligned ends of what KeepOnly did

@@ -3,7 +3,9 @@
 #include "storage/Paths.h"
 
 #include <dirent.h>
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,8 +13,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string_view>
+
+#include "storage/Descriptor.h"
 
 namespace velkar {
 
@@ -26,16 +31,33 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether `rest` is "<pid><separator><12 hex digits>" with a process that has ended.
-bool NamesAnEndedWriter(std::string_view rest, char separator) {
+// Whether `rest` is "<pid><separator><12 hex digits>".
+bool NamedLikeATemporary(std::string_view rest, char separator) {
     const auto cut = rest.find(separator);
     if (cut == std::string_view::npos || cut == 0 || rest.size() - cut - 1 != 12) return false;
     for (char c : rest.substr(cut + 1))
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     int pid = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + cut, pid);
-    if (ec != std::errc() || end != rest.data() + cut || pid <= 0) return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    return ec == std::errc() && end == rest.data() + cut && pid > 0;
+}
+
+// Removes the temporary file `path` when a killed writer of ours left it:
+// the pid in its name says nothing (it may be another namespace's), the
+// writer's lock does.
+void RemoveIfAbandoned(FileSystem& fs, const std::string& path) {
+    const Descriptor fd(fs, fs.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) return;
+    struct stat st;
+    if (fs.fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return;
+    // A writer creates its file first and locks it next: an empty file may be that moment.
+    constexpr std::time_t kYoung = 60;
+    if (st.st_size == 0 && std::time(nullptr) - st.st_mtim.tv_sec < kYoung) return;
+    if (fs.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+    // Still the file we locked: a name swapped meanwhile is left alone.
+    struct stat named;
+    if (fs.stat(path, &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return;
+    fs.unlink(path);
 }
 
 } // namespace
@@ -58,9 +80,9 @@ void RemoveAbandonedTemporaries(const std::string& path, FileSystem& fs) {
         const std::string_view name = e->d_name;
         if (!name.ends_with(kSuffix)) continue;
         const std::string_view stem = name.substr(0, name.size() - kSuffix.size());
-        const bool abandoned = (stem.starts_with(kPrefix) && NamesAnEndedWriter(stem.substr(kPrefix.size()), '-')) ||
-                               (stem.starts_with(oldPrefix) && NamesAnEndedWriter(stem.substr(oldPrefix.size()), '.'));
-        if (abandoned) fs.unlink(dir + "/" + std::string(name));
+        const bool named = (stem.starts_with(kPrefix) && NamedLikeATemporary(stem.substr(kPrefix.size()), '-')) ||
+                           (stem.starts_with(oldPrefix) && NamedLikeATemporary(stem.substr(oldPrefix.size()), '.'));
+        if (named) RemoveIfAbandoned(fs, dir + "/" + std::string(name));
     }
     ::closedir(d);
 }

@@ -59,7 +59,7 @@ WriteTarget::WriteTarget(const std::string& requestedPath, const FileStamp& expe
     // to see writes that happened before we held the lock.
     if (fs.fstat(fd(), &status_) != 0) FailWithErrno("cannot read the state of", shown, errno);
     RequireUnchanged(StampOf(status_), expected, shown);
-    SettleRecoveryFile(path_, fs);
+    SettleRecoveryFile(fs, fd(), path_, path_);
     RemoveAbandonedTemporaries(path_, fs);
 }
 

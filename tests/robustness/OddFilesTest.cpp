@@ -22,6 +22,7 @@
 #include "storage/InPlaceWrite.h"
 #include "storage/ProcessSetup.h"
 #include "storage/RecoveryFile.h"
+#include "storage/Sha256.h"
 #include "tests/robustness/Figures.h"
 #include "tests/support/FileBuilder.h"
 
@@ -209,22 +210,28 @@ TEST(OddFiles, AnInsertionKeepsWhatTheFileHasBesidesItsBytes) {
     std::filesystem::remove_all(dir);
 }
 
+// Plants `bytes` as the recovery file of the file at `path`, and marks the file as a writer would.
+std::string PlantRecoveryFile(const std::string& path, const Bytes& bytes) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    const std::string copy = NewRecoveryPathFor(path, st.st_ino);
+    FILE* f = std::fopen(copy.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const std::string mark = std::to_string(bytes.size()) + " " + Sha256::Hex(Sha256::Of(bytes)) + " " + copy;
+    EXPECT_EQ(::setxattr(path.c_str(), kRecoveryMarkName, mark.data(), mark.size(), 0), 0);
+    return copy;
+}
+
 TEST(OddFiles, AnInterruptedOverwriteIsToldAndBlocksWritersUntilSettled) {
     const std::string path = test::WriteTempFile(SampleBytes());
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const std::string recovery = RecoveryPathFor(path, st.st_ino);
     EXPECT_FALSE(FindRecoveryFile(path));
 
     // A copy that differs from the file: a change was cut short.
     Bytes newer = SampleBytes();
     newer.push_back(0);
-    {
-        FILE* f = std::fopen(recovery.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(newer.data(), 1, newer.size(), f);
-        std::fclose(f);
-    }
+    const std::string recovery = PlantRecoveryFile(path, newer);
     const auto found = FindRecoveryFile(path);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->matchesFile);
@@ -232,17 +239,14 @@ TEST(OddFiles, AnInterruptedOverwriteIsToldAndBlocksWritersUntilSettled) {
     EXPECT_NE(found->message.find("interrupted"), std::string::npos) << found->message;
     for (const Writer& w : kWriters) EXPECT_THROW(w.run(path), FileError) << w.name;
     EXPECT_EQ(test::ReadFile(path), SampleBytes());
+    ASSERT_EQ(::unlink(recovery.c_str()), 0);
 
     // A copy equal to the file: only its removal was cut short; a writer removes it and goes on.
-    {
-        FILE* f = std::fopen(recovery.c_str(), "wb");
-        std::fwrite(SampleBytes().data(), 1, SampleBytes().size(), f);
-        std::fclose(f);
-    }
+    const std::string complete = PlantRecoveryFile(path, SampleBytes());
     ASSERT_TRUE(FindRecoveryFile(path));
     EXPECT_TRUE(FindRecoveryFile(path)->matchesFile);
     EXPECT_NO_THROW(kWriters[0].run(path));
-    EXPECT_NE(::access(recovery.c_str(), F_OK), 0);
+    EXPECT_NE(::access(complete.c_str(), F_OK), 0);
     std::filesystem::remove_all(FolderOf(path));
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,16 +168,22 @@ TEST(FileWrites, EveryWriterRemovesTemporaryFilesOfKilledWritersOnly) {
         auto touch = [&](const std::string& name) {
             FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
             ASSERT_NE(f, nullptr);
+            std::fputs("part of a file", f);
             std::fclose(f);
         };
+        // Whether the process named still runs says nothing (it may be in
+        // another pid namespace, or a new one with the old id): no lock, no writer.
         const std::string abandoned[] = {".klz-" + std::to_string(gone) + "-0123456789ab.tmp",
-                                         ".tree.klz." + std::to_string(gone) + ".0123456789ab.tmp"};
-        const std::string kept[] = {".klz-" + std::to_string(getpid()) + "-0123456789ab.tmp",
-                                    ".tree.klz." + std::to_string(getpid()) + ".0123456789ab.tmp",
-                                    ".tree.klz.notes.tmp", ".klz-notes.tmp"};
+                                         ".tree.klz." + std::to_string(gone) + ".0123456789ab.tmp",
+                                         ".klz-" + std::to_string(getpid()) + "-0123456789ab.tmp"};
+        const std::string live = ".klz-" + std::to_string(gone) + "-aaaaaaaaaaaa.tmp";
+        const std::string kept[] = {live, ".tree.klz.notes.tmp", ".klz-notes.tmp"};
         for (const auto& name : abandoned) touch(name);
         for (const auto& name : kept) touch(name);
+        const int held = ::open((dir + "/" + live).c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
         write(path);
+        ::close(held);
         for (const auto& name : abandoned) EXPECT_NE(::access((dir + "/" + name).c_str(), F_OK), 0) << name;
         for (const auto& name : kept) EXPECT_EQ(::access((dir + "/" + name).c_str(), F_OK), 0) << name;
     }
