@@ -3,6 +3,7 @@
 #include "cli/FileLoading.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "cli/UsageError.h"
 #include "model/FormatError.h"
 #include "session/EditSession.h"
 #include "storage/ReadOnlyFile.h"
@@ -68,7 +69,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     const auto center = TripleArgument("--center", options.center);
     const auto size = TripleArgument("--size", options.size);
     const auto material = IntegerArgument("--material", options.material, 0, layout::kMaterialCount - 1);
-    if (options.name.empty()) throw FormatError("--name: the name is empty");
+    if (options.name.empty()) throw UsageError("--name: the name is empty");
     // The name is written in the page the file's own names are read in. Nothing
     // below shows a name of the file, so the names are let go once they chose it.
     EditSession session;

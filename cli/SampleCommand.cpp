@@ -7,6 +7,7 @@
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
+#include "cli/UsageError.h"
 #include "model/FormatError.h"
 #include "sample/SampleFile.h"
 #include "storage/AtomicReplace.h"
@@ -54,7 +55,7 @@ void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
 
 int RunSample(const SampleOptions& options, std::ostream& out) {
     const std::size_t comma = options.cells.find(',');
-    if (comma == std::string::npos) throw FormatError("--cells: \"" + options.cells + "\" is not two numbers W,H");
+    if (comma == std::string::npos) throw UsageError("--cells: \"" + options.cells + "\" is not two numbers W,H");
     sample::SampleShape shape;
     shape.cellsX = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(0, comma), 1, 1 << 20));
     shape.cellsZ = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(comma + 1), 1, 1 << 20));
