@@ -73,7 +73,8 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out) {
     // The name is written in the page the file's own names are read in. Nothing
     // below shows a name of the file, so the names are let go once they chose it.
     EditSession session;
-    OpenFile(session, options.file, {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
+    OpenFileToWrite(session, options.file,
+                    {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
 
     CubeInput shape;
     shape.x = center[0];

@@ -21,7 +21,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const layout::KindInfo& info = layout::Info(kind);
 
     EditSession session;
-    OpenFile(session, options.file, {.depth = ParseDepth::Checked});
+    OpenFileToWrite(session, options.file, {.depth = ParseDepth::Checked});
     const CollisionFile& f = *session.file();
     const SearchResult& result = session.find(x, z);
     if (!result.Cell)

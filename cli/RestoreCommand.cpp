@@ -17,7 +17,7 @@ int RunRestore(const RestoreOptions& options, std::ostream& out) {
     const layout::KindInfo& info = layout::Info(kind);
 
     EditSession session;
-    OpenFile(session, options.file);
+    OpenFileToWrite(session, options.file);
     const RecordEdit restored = session.restoreRecord(kind, index, saved);
     if (options.json) {
         Json write = Json::object();

@@ -69,7 +69,8 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
         // Between fork and exec only plain system calls.
         const int out = output[1] >= 0 ? output[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = input[0] >= 0 ? input[0] : open("/dev/null", O_RDONLY);
+        const char* inPath = streams.inPath.empty() ? "/dev/null" : streams.inPath.c_str();
+        const int in = input[0] >= 0 ? input[0] : open(inPath, O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(126);
         // As a shell leaves it: a write to the closed pipe would end the program.
         if (streams.closedPipe) signal(SIGPIPE, SIG_DFL);
