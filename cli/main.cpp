@@ -350,6 +350,11 @@ int main(int argc, char** argv) {
     velkar::PrepareProcessForWrites();
     StandardOutput output;
     std::optional<WrittenChange> change;
-    const int code = Run(argc, argv, change);
-    return FinishOutput(code, output, change);
+    try {
+        const int code = Run(argc, argv, change);
+        return FinishOutput(code, output, change);
+    } catch (...) {
+        // Only memory can run out this late; a change that was written must not look refused.
+        return change ? kExitUnreported : kExitRefused;
+    }
 }
