@@ -6,6 +6,7 @@
 #include "cli/HistoryWarning.h"
 #include "cli/JsonOutput.h"
 #include "cli/Output.h"
+#include "cli/UsageError.h"
 #include "insert/CubeInsertion.h"
 #include "model/FormatError.h"
 #include "session/EditSession.h"
@@ -72,11 +73,12 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
     const auto center = TripleArgument("--center", options.center);
     const auto size = TripleArgument("--size", options.size);
     const auto material = IntegerArgument("--material", options.material, 0, layout::kMaterialCount - 1);
-    if (options.name.empty()) throw FormatError("--name: the name is empty");
+    if (options.name.empty()) throw UsageError("--name: the name is empty");
     // The name is written in the page the file's own names are read in. Nothing
     // below shows a name of the file, so the names are let go once they chose it.
     EditSession session;
-    OpenFile(session, options.file, {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
+    OpenFileToWrite(session, options.file,
+                    {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
 
     CubeInput shape;
     shape.x = center[0];

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cli/UsageError.h"
-#include "model/FormatError.h"
 #include "model/NameCodePage.h"
 #include "text/CodePage.h"
 #include "text/NumberText.h"
@@ -13,7 +12,7 @@ namespace velkar::cli {
 namespace {
 
 [[noreturn]] void NotANumber(std::string_view what, std::string_view text) {
-    throw FormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+    throw UsageError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
 }
 
 } // namespace
@@ -21,8 +20,7 @@ namespace {
 float FloatArgument(std::string_view what, std::string_view text) {
     std::optional<float> value = ParseDecimalFloat(text, '.');
     if (!value && ParseDecimal(text, '.'))
-        throw FormatError(ErrorKind::FloatRange, std::string(what) + ": \"" + std::string(text) +
-                                                     "\" lies beyond the range of a 32-bit float");
+        throw UsageError(std::string(what) + ": \"" + std::string(text) + "\" lies beyond the range of a 32-bit float");
     if (!value || !std::isfinite(*value)) NotANumber(what, text);
     return *value;
 }
@@ -40,8 +38,8 @@ std::array<double, 3> TripleArgument(std::string_view what, std::string_view tex
         const std::size_t comma = text.find(',', start);
         const bool last = part == 2;
         if (last != (comma == std::string_view::npos))
-            throw FormatError(std::string(what) + ": \"" + std::string(text) +
-                              "\" is not three numbers separated by commas");
+            throw UsageError(std::string(what) + ": \"" + std::string(text) +
+                             "\" is not three numbers separated by commas");
         const std::string_view piece = text.substr(start, last ? std::string_view::npos : comma - start);
         values[part] = DecimalArgument(what, piece);
         start = comma + 1;
@@ -56,8 +54,8 @@ std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::
     const bool digitsOnly = !text.empty() && (text[0] != '-' || min < 0) && text[0] != '+';
     auto result = std::from_chars(first, last, value);
     if (!digitsOnly || result.ec != std::errc() || result.ptr != last || value < min || value > max)
-        throw FormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a whole number from " +
-                          std::to_string(min) + " to " + std::to_string(max));
+        throw UsageError(std::string(what) + ": \"" + std::string(text) + "\" is not a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max));
     return value;
 }
 
@@ -76,8 +74,8 @@ std::vector<std::uint8_t> HexArgument(std::string_view what, std::string_view te
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     if (!ok)
-        throw FormatError(std::string(what) + ": \"" + std::string(text) +
-                          "\" is not bytes in hexadecimal, two digits a byte");
+        throw UsageError(std::string(what) + ": \"" + std::string(text) +
+                         "\" is not bytes in hexadecimal, two digits a byte");
     return bytes;
 }
 
@@ -85,7 +83,7 @@ layout::CollisionKind KindArgument(std::string_view text) {
     if (auto kind = layout::KindFromName(text)) return *kind;
     std::string names;
     for (const auto& k : layout::kKinds) names += (names.empty() ? "" : ", ") + std::string(k.name);
-    throw FormatError("KIND: \"" + std::string(text) + "\" is not a kind; the kinds are " + names);
+    throw UsageError("KIND: \"" + std::string(text) + "\" is not a kind; the kinds are " + names);
 }
 
 std::string CodePageArgument(const std::optional<std::string>& requested) {

@@ -1,7 +1,7 @@
 #pragma once
 // Values typed on klztool's command line. Numbers are plain decimals with "."
-// as the decimal point (a sign and an exponent allowed); anything else is a
-// refusal of the input, reported as FormatError without a file offset.
+// as the decimal point (a sign and an exponent allowed). A value that the
+// command line cannot carry is a UsageError (exit 2), whatever the file.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@
 
 namespace velkar::cli {
 
-// `text` as the nearest 32-bit float. Throws FormatError ("X: "abc" is not a
+// `text` as the nearest 32-bit float. Throws UsageError ("X: "abc" is not a
 // number") for anything else, an infinity or a NaN included, and for a
 // number beyond the 32-bit float range.
 float FloatArgument(std::string_view what, std::string_view text);
@@ -28,15 +28,15 @@ double DecimalArgument(std::string_view what, std::string_view text);
 std::array<double, 3> TripleArgument(std::string_view what, std::string_view text);
 
 // `text` as an integer in min ... max written with decimal digits only (and
-// an optional "-" when min is negative). Throws FormatError otherwise.
+// an optional "-" when min is negative). Throws UsageError otherwise.
 std::int64_t IntegerArgument(std::string_view what, std::string_view text, std::int64_t min, std::int64_t max);
 
 // `text` as bytes written in hexadecimal, two digits a byte (either case).
-// Throws FormatError for an odd length or a character that is no hex digit.
+// Throws UsageError for an odd length or a character that is no hex digit.
 std::vector<std::uint8_t> HexArgument(std::string_view what, std::string_view text);
 
 // The kind named `text` (Mesh4ds, RotationalCube, Cube, Sphere, Plane,
-// Cylinder). Throws FormatError for any other text.
+// Cylinder). Throws UsageError for any other text.
 layout::CollisionKind KindArgument(std::string_view text);
 
 // The --codepage asked for: a page name, or kAutomaticCodePage when none was

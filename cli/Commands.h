@@ -5,7 +5,8 @@
 // file that fails is reported on `err` (and in JSON as {"error": ...}) and
 // the others go on; their exit code is the worst of the files. For the
 // commands with one file, FormatError and FileError pass to the caller,
-// which reports them; nothing is written to the file then.
+// which reports them; nothing is written to the file then. A writing
+// command returns kExitOk only once its change is written.
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -19,6 +20,8 @@ inline constexpr int kExitOk = 0;       // success, or a clean check
 inline constexpr int kExitRefused = 1;  // cannot read, damaged, refused input, failed output
 inline constexpr int kExitUsage = 2;    // the command line cannot be run as written
 inline constexpr int kExitProblems = 3; // check found problems in a file it could read
+// A writing command wrote its change, but its report could not be printed.
+inline constexpr int kExitUnreported = 4;
 
 struct InfoOptions {
     std::vector<std::string> files;
@@ -54,7 +57,9 @@ struct DeleteOptions {
     std::string entry;
     bool json = false;
 };
-int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err);
+// Sets `undo` to the line that undoes the change ("undo: klztool restore
+// ..."), which the text report ends with, once the record is blanked.
+int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err, std::string& undo);
 
 struct RestoreOptions {
     std::string file;

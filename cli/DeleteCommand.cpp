@@ -13,7 +13,7 @@
 
 namespace velkar::cli {
 
-int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err) {
+int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err, std::string& undo) {
     RequireFileToWrite(options.file);
     const float x = FloatArgument("X", options.x);
     const float z = FloatArgument("Z", options.z);
@@ -22,7 +22,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const layout::KindInfo& info = layout::Info(kind);
 
     EditSession session;
-    OpenFile(session, options.file, {.depth = ParseDepth::Checked});
+    OpenFileToWrite(session, options.file, {.depth = ParseDepth::Checked});
     const CollisionFile& f = *session.file();
     const SearchResult& result = session.find(x, z);
     if (!result.Cell)
@@ -51,6 +51,8 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     const std::int64_t at = e.FileOffset;
     const std::int64_t recordIndex = e.RecordOffset / info.recordSize;
     const std::string oldHex = Hex(e.Backup);
+    undo = "undo: klztool restore " + EscapeControls(ShellWord(options.file)) + ' ' + std::string(info.name) + ' ' +
+           std::to_string(recordIndex) + ' ' + oldHex;
     if (options.json) {
         Json writes = Json::array();
         for (int s = 0; s < info.clearedCount; ++s) {
@@ -78,8 +80,7 @@ int RunDelete(const DeleteOptions& options, std::ostream& out, std::ostream& err
     for (int s = 0; s < info.clearedCount; ++s)
         out << (s ? " and " : " ") << at + info.cleared[s].first << " ... " << at + info.cleared[s].last;
     out << " set to zero)\n";
-    out << "undo: klztool restore " << EscapeControls(ShellWord(options.file)) << ' ' << info.name << ' ' << recordIndex
-        << ' ' << oldHex << '\n';
+    out << undo << '\n';
     return kExitOk;
 }
 

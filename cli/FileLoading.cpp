@@ -1,44 +1,42 @@
 #include "cli/FileLoading.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
+#include "cli/StreamCopy.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
+#include "model/Layout.h"
+#include "storage/Descriptor.h"
 #include "text/TextError.h"
 
 namespace velkar::cli {
 namespace {
 
-// Standard input copied into an anonymous file that stays open for the
-// whole run, so that the search and the check can open it again.
-std::string CopyStandardInput() {
-    const int fd = memfd_create("klztool-stdin", MFD_CLOEXEC);
-    if (fd < 0) throw FileError(std::string("cannot keep standard input: ") + std::strerror(errno));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw FileError(std::string("cannot read standard input: ") + std::strerror(errno));
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(fd, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) throw FileError(std::string("cannot keep standard input: ") + std::strerror(errno));
-            done += w;
-        }
-    }
-    return "/proc/self/fd/" + std::to_string(fd);
+// A path that names a stream, which a reader reads as it reads "-".
+bool IsStream(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
-// Runs `read` on the path to open for `argument`; a refusal of the contents
-// is passed on with the file's name in front of its message.
+// The stream at `path` kept as a file (see KeepStream).
+std::string KeepNamedStream(const std::string& path) {
+    // Opened as any program that reads a pipe opens it: waiting for a writer.
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw < 0) throw FileError("cannot open " + path + ": " + std::strerror(errno));
+    const Descriptor fd(SystemFileSystem(), raw);
+    return KeepStream(fd.get(), path, layout::kMaxFileSize);
+}
+
+// Runs `read` on `path`, the path to open for `argument`; a refusal of the
+// contents is passed on with the file's name in front of its message.
 template <typename Read>
-auto NamingRefusals(const std::string& argument, Read read) {
-    const std::string path = PathToOpen(argument);
+auto NamingRefusals(const std::string& argument, const std::string& path, Read read) {
     try {
         return read(path);
     } catch (const FormatError& e) {
@@ -52,9 +50,14 @@ auto NamingRefusals(const std::string& argument, Read read) {
 } // namespace
 
 std::string PathToOpen(const std::string& path) {
-    if (path != "-") return path;
-    static const std::string copy = CopyStandardInput();
-    return copy;
+    if (path == "-") {
+        static const std::string copy = KeepStream(STDIN_FILENO, "standard input", layout::kMaxFileSize);
+        return copy;
+    }
+    if (!IsStream(path)) return path;
+    static std::map<std::string, std::string> copies;
+    if (auto kept = copies.find(path); kept != copies.end()) return kept->second;
+    return copies[path] = KeepNamedStream(path);
 }
 
 void RequireFileToWrite(const std::string& path) {
@@ -64,21 +67,27 @@ void RequireFileToWrite(const std::string& path) {
 std::string ShownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 CollisionFile LoadFile(const std::string& argument, ParseDepth depth) {
-    return NamingRefusals(argument,
+    return NamingRefusals(argument, PathToOpen(argument),
                           [&](const std::string& path) { return LoadCollisionFile(path, SystemFileSystem(), depth); });
 }
 
 void OpenFile(EditSession& session, const std::string& argument, const OpenOptions& options) {
-    NamingRefusals(argument, [&](const std::string& path) { session.open(path, options); });
+    NamingRefusals(argument, PathToOpen(argument), [&](const std::string& path) { session.open(path, options); });
+}
+
+void OpenFileToWrite(EditSession& session, const std::string& path, const OpenOptions& options) {
+    NamingRefusals(path, path, [&](const std::string& same) { session.open(same, options); });
 }
 
 void ReadFile(const std::string& argument, ParseDepth depth, const std::function<void(CollisionFile&)>& use) {
-    NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
+    NamingRefusals(argument, PathToOpen(argument),
+                   [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
 }
 
 void ReadFile(const std::string& argument, ParseDepth depth,
               const std::function<void(CollisionFile&, GridCheck&)>& use) {
-    NamingRefusals(argument, [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
+    NamingRefusals(argument, PathToOpen(argument),
+                   [&](const std::string& path) { ReadCollisionFile(path, depth, use); });
 }
 
 } // namespace velkar::cli

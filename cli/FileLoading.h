@@ -12,7 +12,8 @@ namespace velkar::cli {
 // read-only mapping of the file. A refusal of the contents is passed on as
 // FormatError whose message begins with the path; a file that cannot be
 // opened, is not a regular file or shrinks while it is read gives FileError.
-// `path` "-" reads standard input (see PathToOpen).
+// `path` "-", a pipe or a character device is read as a stream (see
+// PathToOpen).
 CollisionFile LoadFile(const std::string& path, ParseDepth depth = ParseDepth::Whole);
 
 // For a command that reads the file once: runs `use` on the file at `path`
@@ -26,10 +27,16 @@ void ReadFile(const std::string& path, ParseDepth depth, const std::function<voi
 // fails as LoadFile.
 void OpenFile(EditSession& session, const std::string& path, const OpenOptions& options = {});
 
-// The path to open for the FILE argument `path`: `path` itself, or for "-" a
-// copy of standard input in memory that can be opened again by its path.
-// Standard input is read once, at the first call; later calls give the same
-// copy. Throws FileError when it cannot be read.
+// For a command that writes: OpenFile on `path` as it is, so that anything
+// but a regular file is refused (with FileError) as the writers refuse it.
+void OpenFileToWrite(EditSession& session, const std::string& path, const OpenOptions& options = {});
+
+// The path to open for the FILE argument `path` of a command that reads:
+// `path` itself; or, for "-" and for a path that names a pipe or a character
+// device (/dev/stdin, <(cat f)), a copy of that stream in memory that can be
+// opened again by its path (see KeepStream: at most layout::kMaxFileSize
+// bytes, else refused). Each stream is read once, at the first call; later
+// calls give the same copy. Throws FileError when it cannot be read.
 std::string PathToOpen(const std::string& path);
 
 // For a command that writes: throws UsageError when `path` is "-", since

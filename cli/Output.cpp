@@ -1,9 +1,12 @@
 #include "cli/Output.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <signal.h>
+
 #include <cstring>
 #include <iostream>
+
+#include "cli/Commands.h"
+#include "cli/StandardOutput.h"
 
 namespace velkar::cli {
 
@@ -68,22 +71,31 @@ std::string ShellWord(std::string_view text) {
     return out + "'";
 }
 
-int FinishOutput(int code) {
+int FinishOutput(int code, StandardOutput& output, const std::optional<WrittenChange>& change) {
     std::cout.flush();
-    errno = 0;
-    // The stream's state says whether an earlier write failed; fflush says so
-    // for what is still buffered.
-    const bool flushFailed = std::fflush(stdout) != 0;
-    const bool outFailed = flushFailed || !std::cout || std::ferror(stdout);
-    const int outError = errno;
-    if (outFailed) {
+    const int outError = output.error();
+    if (outError != 0 || !std::cout) {
         std::cerr << "klztool: cannot write to standard output"
                   << (outError ? std::string(": ") + std::strerror(outError) : std::string()) << '\n';
-        code = 1;
+        if (change) {
+            std::cerr << "klztool: the change was written to " << EscapeControls(change->file)
+                      << ", but its report could not be printed\n";
+            if (!change->undo.empty()) std::cerr << change->undo << '\n';
+        }
+        code = kExitRefused;
     }
     std::cerr.flush();
-    if (!std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr)) code = 1;
+    if (!std::cerr) code = kExitRefused;
+    // A retry of a change that was written would make it twice.
+    if (code == kExitRefused && change) code = kExitUnreported;
     return code;
+}
+
+void KeepRunningWhenOutputCloses() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 } // namespace velkar::cli

@@ -2,6 +2,7 @@
 // Text that klztool writes: echoed text kept to one line, bytes as hex, and
 // the check that what was written reached its reader.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,9 +26,24 @@ std::string Hex(std::span<const std::uint8_t> bytes);
 // characters, else in single quotes.
 std::string ShellWord(std::string_view text);
 
-// Flushes standard output and error. Returns `code` when everything written
-// reached them; otherwise 1, after a message on stderr if it can still be
-// written.
-int FinishOutput(int code);
+class StandardOutput;
+
+// A change that a writing command wrote to its file.
+struct WrittenChange {
+    std::string file;
+    std::string undo; // the line that undoes it, "undo: klztool ...", or empty
+};
+
+// Flushes standard output (`output`) and error. Returns `code` when
+// everything written reached them. Otherwise says on stderr, if it still
+// can, that standard output cannot be written and why, and returns 1; or,
+// when `change` was written, says that it was (with its undo line) and
+// returns kExitUnreported, so that no one takes the change for undone.
+int FinishOutput(int code, StandardOutput& output, const std::optional<WrittenChange>& change = std::nullopt);
+
+// Lets a writing command live on when its reader goes away: SIGPIPE is
+// ignored, and a write to a closed pipe fails with EPIPE instead of ending
+// the program before it can say that its change was written. Cannot fail.
+void KeepRunningWhenOutputCloses();
 
 } // namespace velkar::cli

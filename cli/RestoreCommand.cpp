@@ -18,7 +18,7 @@ int RunRestore(const RestoreOptions& options, std::ostream& out, std::ostream& e
     const layout::KindInfo& info = layout::Info(kind);
 
     EditSession session;
-    OpenFile(session, options.file);
+    OpenFileToWrite(session, options.file);
     const RecordEdit restored = session.restoreRecord(kind, index, saved);
     WarnAboutHistory(restored.write.historyWarning, err);
     if (options.json) {

@@ -1,16 +1,14 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
+#include "cli/UsageError.h"
 #include "model/FormatError.h"
 #include "sample/SampleFile.h"
 #include "storage/AtomicReplace.h"
 #include "storage/FileStamp.h"
+#include "storage/NewFile.h"
 
 namespace velkar::cli {
 namespace {
@@ -29,32 +27,11 @@ PathKind KindOf(const std::string& path) {
     throw FormatError(path + " already exists; add --force to overwrite it");
 }
 
-// Writes `bytes` to a new file at `path`; refuses when it already exists.
-void CreateFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool force) {
-    FileSystem& fs = SystemFileSystem();
-    const int fd = fs.open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) AlreadyThere(path, force);
-    if (fd < 0) throw FileError("cannot create " + path + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = fs.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n == 0 ? EIO : errno;
-            fs.close(fd);
-            fs.unlink(path); // a half-written sample is of no use to anyone
-            throw FileError("cannot write " + path + ": " + std::strerror(error));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (fs.close(fd) != 0) throw FileError("cannot write " + path + ": " + std::strerror(errno));
-}
-
 } // namespace
 
 int RunSample(const SampleOptions& options, std::ostream& out) {
     const std::size_t comma = options.cells.find(',');
-    if (comma == std::string::npos) throw FormatError("--cells: \"" + options.cells + "\" is not two numbers W,H");
+    if (comma == std::string::npos) throw UsageError("--cells: \"" + options.cells + "\" is not two numbers W,H");
     sample::SampleShape shape;
     shape.cellsX = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(0, comma), 1, 1 << 20));
     shape.cellsZ = static_cast<std::int32_t>(IntegerArgument("--cells", options.cells.substr(comma + 1), 1, 1 << 20));
@@ -71,7 +48,7 @@ int RunSample(const SampleOptions& options, std::ostream& out) {
     if (replace && KindOf(options.file) != PathKind::RegularFile)
         throw FormatError(options.file + " is not a regular file; sample writes only a new or a regular file");
     if (replace) ReplaceFile(options.file, CurrentStamp(options.file), bytes);
-    else CreateFile(options.file, bytes, options.force);
+    else if (!WriteNewFile(options.file, bytes)) AlreadyThere(options.file, options.force);
     if (options.json) {
         Json json = FileJson(options.file);
         json["bytes"] = bytes.size();

@@ -28,7 +28,7 @@ std::string DoubleText(double value) {
 int RunSetSizeLimit(const SizeLimitOptions& options, std::ostream& out, std::ostream& err) {
     RequireFileToWrite(options.file);
     EditSession session;
-    OpenFile(session, options.file, {.depth = ParseDepth::Checked});
+    OpenFileToWrite(session, options.file, {.depth = ParseDepth::Checked});
     const CollisionFile& f = *session.file();
     const std::int64_t at = static_cast<std::int64_t>(f.DataOffset) + layout::kSizeLimit;
     std::array<std::uint8_t, 4> old{};

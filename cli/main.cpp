@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
 #include "cli/Output.h"
+#include "cli/StandardOutput.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
 #include "storage/ProcessSetup.h"
@@ -51,8 +52,18 @@ struct Parsed {
 
 std::string Footer(const std::string& example) { return "\nExample:\n  " + example + "\n\n" + kExitCodeHelp; }
 
-// Declares the commands on `app`; each sets `run` when chosen.
-void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::function<int()>& run) {
+// Declares the commands on `app`; each sets `run` when chosen. A writing
+// command sets `change` once its change is written.
+void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::function<int()>& run,
+                     std::optional<WrittenChange>& change) {
+    // Runs `write`, a writing command on `file` that may set the undo line.
+    auto writer = [&change](const std::string& file, const std::function<int(std::string & undo)>& write) {
+        KeepRunningWhenOutputCloses();
+        std::string undo;
+        const int code = write(undo);
+        if (code == kExitOk) change = WrittenChange{file, undo};
+        return code;
+    };
     auto command = [&](const char* name, const char* description, const std::string& usage,
                        std::vector<PositionalHelp> positionals, const std::string& example) {
         CLI::App* c = app.add_subcommand(name, description);
@@ -132,7 +143,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     del->add_option("KIND", p.del.kind)->required();
     del->add_option("ENTRY", p.del.entry)->required();
     json(del, p.del.json, "write what was written, and the restore arguments, as JSON");
-    del->callback([&] { run = [&] { return RunDelete(p.del, std::cout, std::cerr); }; });
+    del->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.del.file, [&](std::string& undo) { return RunDelete(p.del, std::cout, std::cerr, undo); });
+        };
+    });
 
     auto* restore = command("restore",
                             "writes a blanked record back, as delete's undo line says; refuses unless the record "
@@ -148,7 +163,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     restore->add_option("INDEX", p.restore.index)->required();
     restore->add_option("HEX", p.restore.hex)->required();
     json(restore, p.restore.json, "write what was written as JSON");
-    restore->callback([&] { run = [&] { return RunRestore(p.restore, std::cout, std::cerr); }; });
+    restore->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.restore.file, [&](std::string&) { return RunRestore(p.restore, std::cout, std::cerr); });
+        };
+    });
 
     auto* add = command("add-cube", "inserts a cube as the editor's CREATE CUBE does and prints a summary",
                         "[OPTIONS] FILE", {file},
@@ -170,10 +189,10 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
                   "when the footprint reaches the grid's far edge, enter the cube into the cells the box does cover")
         ->excludes(noCells);
     json(add, p.addCube.json, "write what was written, the box and the footprint cells as JSON");
-    add->callback([&, optionalCodePage, addCodePage] {
-        run = [&, optionalCodePage, addCodePage] {
+    add->callback([&, writer, optionalCodePage, addCodePage] {
+        run = [&, writer, optionalCodePage, addCodePage] {
             p.addCube.codePage = optionalCodePage(addCodePage);
-            return RunAddCube(p.addCube, std::cout, std::cerr);
+            return writer(p.addCube.file, [&](std::string&) { return RunAddCube(p.addCube, std::cout, std::cerr); });
         };
     });
 
@@ -191,7 +210,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
         ->required();
     set->add_flag("--cells", p.setCube.cells, "list the footprint cells in the text too");
     json(set, p.setCube.json, "write the box, the footprint cells and the cells entered and left as JSON");
-    set->callback([&] { run = [&] { return RunSetCube(p.setCube, std::cout); }; });
+    set->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.setCube.file, [&](std::string&) { return RunSetCube(p.setCube, std::cout); });
+        };
+    });
 
     auto* remove = command("remove-cube",
                            "takes a Cube record out of every cell that lists it and blanks it as delete does; "
@@ -200,7 +223,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     remove->add_option("FILE", p.removeCube.file)->required();
     remove->add_option("RECORD", p.removeCube.record)->required();
     json(remove, p.removeCube.json, "write the cells it was taken out of as JSON");
-    remove->callback([&] { run = [&] { return RunRemoveCube(p.removeCube, std::cout); }; });
+    remove->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.removeCube.file, [&](std::string&) { return RunRemoveCube(p.removeCube, std::cout); });
+        };
+    });
 
     auto* limit = command("set-size-limit",
                           "writes SizeLimit read from TEXT as the editor's information panel does, and says "
@@ -213,7 +240,12 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     limit->add_option("FILE", p.sizeLimit.file)->required();
     limit->add_option("TEXT", p.sizeLimit.text)->required();
     json(limit, p.sizeLimit.json, "write what was read and written as JSON");
-    limit->callback([&] { run = [&] { return RunSetSizeLimit(p.sizeLimit, std::cout, std::cerr); }; });
+    limit->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.sizeLimit.file,
+                          [&](std::string&) { return RunSetSizeLimit(p.sizeLimit, std::cout, std::cerr); });
+        };
+    });
 
     auto* history = command("history",
                             "lists the edits of FILE that klztool and the editor recorded, oldest first, and which "
@@ -228,8 +260,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
         c->add_option("FILE", target.file)->required();
         c->add_option("--steps", target.steps, "how many edits, 1 by default");
         json(c, target.json, "write the edits as JSON");
-        c->callback(
-            [&run, &target, runMove] { run = [&target, runMove] { return runMove(target, std::cout, std::cerr); }; });
+        c->callback([&run, &target, runMove, writer] {
+            run = [&target, runMove, writer] {
+                return writer(target.file, [&](std::string&) { return runMove(target, std::cout, std::cerr); });
+            };
+        });
     };
     moves("undo", "takes back the last done edit of FILE (or the last N) exactly; refuses when FILE was changed since",
           p.undo, RunUndo);
@@ -245,7 +280,11 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
     sample->add_option("--seed", p.sample.seed, "seed of the made-up contents (default 1)");
     sample->add_flag("--force", p.sample.force, "overwrite an existing regular file");
     json(sample, p.sample.json, "write what was written as JSON");
-    sample->callback([&] { run = [&] { return RunSample(p.sample, std::cout); }; });
+    sample->callback([&, writer] {
+        run = [&, writer] {
+            return writer(p.sample.file, [&](std::string&) { return RunSample(p.sample, std::cout); });
+        };
+    });
 
     auto* materials = command("materials", "the 46 surface materials with their codes", "[OPTIONS]", {},
                               "klztool materials");
@@ -332,7 +371,7 @@ std::string Unplaced(const std::vector<std::string>& extras) {
     return message;
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, std::optional<WrittenChange>& change) {
     CLI::App app{"klztool: reads and edits the collision file of a level (tree.klz)", "klztool"};
     auto help = std::make_shared<HelpFormatter>();
     app.formatter(help);
@@ -341,7 +380,7 @@ int Run(int argc, char** argv) {
     app.footer(std::string("\nklztool COMMAND --help shows a command's arguments and an example.\n\n") + kExitCodeHelp);
     Parsed parsed;
     std::function<int()> run;
-    DeclareCommands(app, *help, parsed, run);
+    DeclareCommands(app, *help, parsed, run, change);
 
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0].rfind('-', 0) == 0 && args[0] != "-h" && args[0] != "--help" && args[0] != "--version")
@@ -379,5 +418,13 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     velkar::PrepareProcessForWrites();
-    return FinishOutput(Run(argc, argv));
+    StandardOutput output;
+    std::optional<WrittenChange> change;
+    try {
+        const int code = Run(argc, argv, change);
+        return FinishOutput(code, output, change);
+    } catch (...) {
+        // Only memory can run out this late; a change that was written must not look refused.
+        return change ? kExitUnreported : kExitRefused;
+    }
 }

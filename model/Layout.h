@@ -8,6 +8,9 @@
 
 namespace velkar::layout {
 
+// The largest file: every offset in it is a signed 32-bit integer.
+inline constexpr std::int64_t kMaxFileSize = INT32_MAX;
+
 // File header.
 inline constexpr std::int32_t kDataOffsetField = 8;
 inline constexpr std::int32_t kObjectCountField = 12;

@@ -33,6 +33,7 @@ int FileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length)
 int FileSystem::flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int FileSystem::link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
 int FileSystem::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 int FileSystem::stat(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st); }
 ssize_t FileSystem::flistxattr(int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); }

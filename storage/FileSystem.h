@@ -33,6 +33,7 @@ public:
     virtual int flock(int fd, int operation);
     virtual int close(int fd);
     virtual int rename(const std::string& from, const std::string& to);
+    virtual int link(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
     virtual int stat(const std::string& path, struct stat* st);
     // Extended attributes (the access control list among them) of an open file.

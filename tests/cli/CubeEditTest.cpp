@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"remove-cube", "2"},
                 1,
                 "cannot remove Cube record 2: the file's Cube records are numbered 0 ... 1"},
-        Refusal{"NegativeRecord", {"remove-cube", "-1"}, 1, "RECORD: \"-1\" is not a whole number"},
-        Refusal{"MaterialAbove45", Set("1", "5,1,5", "46"), 1, "--material: \"46\" is not a whole number from 0 to 45"},
+        Refusal{"NegativeRecord", {"remove-cube", "-1"}, 2, "RECORD: \"-1\" is not a whole number"},
+        Refusal{"MaterialAbove45", Set("1", "5,1,5", "46"), 2, "--material: \"46\" is not a whole number from 0 to 45"},
         Refusal{"BoxBeyondAFloat", Set("1", "5,1,3.5e38", "3"), 1, "CubeMinZ lies beyond the range of a 32-bit float"},
         Refusal{"MissingCentre", {"set-cube", "1", "--size", "4,2,4", "--material", "3"}, 2, "--center is required"}),
     [](const auto& info) { return std::string(info.param.name); });

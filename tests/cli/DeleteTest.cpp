@@ -71,19 +71,20 @@ TEST(KlztoolDelete, TheSecondEntryOfAListNamesItsOwnReference) {
 struct Refusal {
     const char* name;
     std::vector<std::string> args; // after the file
+    int exitCode;                  // 1 for what the file refuses, 2 for a value the command line cannot carry
     std::string message;
     friend void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 };
 
 class KlztoolDeleteRefuses : public testing::TestWithParam<Refusal> {};
 
-TEST_P(KlztoolDeleteRefuses, WithExit1AndTheFileByteIdentical) {
+TEST_P(KlztoolDeleteRefuses, WithItsExitCodeAndTheFileByteIdentical) {
     const auto before = test::BuildFile(SecondRecordOfEveryKind());
     const std::string path = test::WriteTempFile(before);
     std::vector<std::string> args{"delete", path};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const test::ToolResult r = test::RunTool(args);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
     EXPECT_EQ(r.err.rfind("klztool: " + GetParam().message, 0), 0u) << r.err;
     EXPECT_EQ(test::ReadFile(path), before);
 }
@@ -91,12 +92,12 @@ TEST_P(KlztoolDeleteRefuses, WithExit1AndTheFileByteIdentical) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KlztoolDeleteRefuses,
     testing::Values(
-        Refusal{"NoSuchEntry", {"5", "5", "Cube", "2"}, "no such entry: cell 1 lists 1 Cube entries, not 2"},
-        Refusal{"EntryZero", {"5", "5", "Cube", "0"}, "ENTRY: \"0\" is not a whole number"},
-        Refusal{"EntryNotANumber", {"5", "5", "Cube", "first"}, "ENTRY: \"first\" is not a whole number"},
-        Refusal{"UnknownKind", {"5", "5", "cube", "1"}, "KIND: \"cube\" is not a kind"},
-        Refusal{"PointInNoCell", {"25", "5", "Cube", "1"}, "the point (25, 5) lies in no cell"},
-        Refusal{"CoordinateNotANumber", {"5", "5,5", "Cube", "1"}, "Z: \"5,5\" is not a number"}),
+        Refusal{"NoSuchEntry", {"5", "5", "Cube", "2"}, 1, "no such entry: cell 1 lists 1 Cube entries, not 2"},
+        Refusal{"EntryZero", {"5", "5", "Cube", "0"}, 2, "ENTRY: \"0\" is not a whole number"},
+        Refusal{"EntryNotANumber", {"5", "5", "Cube", "first"}, 2, "ENTRY: \"first\" is not a whole number"},
+        Refusal{"UnknownKind", {"5", "5", "cube", "1"}, 2, "KIND: \"cube\" is not a kind"},
+        Refusal{"PointInNoCell", {"25", "5", "Cube", "1"}, 1, "the point (25, 5) lies in no cell"},
+        Refusal{"CoordinateNotANumber", {"5", "5,5", "Cube", "1"}, 2, "Z: \"5,5\" is not a number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -170,21 +170,26 @@ TEST(KlztoolFind, ReferencesBeyondAListsCapacityAreWarnedAbout) {
     EXPECT_EQ(test::JsonOf(r)["lists"]["Cube"].size(), 1000u);
 }
 
-TEST(KlztoolFind, CoordinatesThatAreNotPlainDecimalsAreRefused) {
+// A coordinate is the command line's: one that is no number is a usage error.
+TEST(KlztoolFind, CoordinatesThatAreNotPlainDecimalsAreUsageErrors) {
+    const std::string usage = "usage: klztool COMMAND FILE [ARGS...] [OPTIONS]\n";
     const std::string path = test::WriteTempFile(test::BuildFile(FourByFour()));
     for (const char* bad : {"abc", "", "1,5", "inf", "nan", "0x10", "5 5"}) {
         const test::ToolResult r = test::RunTool({"find", path, bad, "0"});
-        EXPECT_EQ(r.exitCode, 1) << bad;
-        EXPECT_EQ(r.err, std::string("klztool: X: \"") + bad + "\" is not a number\n");
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_EQ(r.err.rfind(std::string("klztool: X: \"") + bad + "\" is not a number\n" + usage, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
     for (const char* huge : {"1e39", "-3.5e38"}) {
         const test::ToolResult r = test::RunTool({"find", path, huge, "0"});
-        EXPECT_EQ(r.exitCode, 1) << huge;
-        EXPECT_EQ(r.err, std::string("klztool: X: \"") + huge + "\" lies beyond the range of a 32-bit float\n");
+        EXPECT_EQ(r.exitCode, 2) << huge;
+        EXPECT_EQ(r.err.rfind(
+                      std::string("klztool: X: \"") + huge + "\" lies beyond the range of a 32-bit float\n" + usage, 0),
+                  0u)
+            << r.err;
     }
     const test::ToolResult r = test::RunTool({"find", path, "0", "-"});
-    EXPECT_EQ(r.err, "klztool: Z: \"-\" is not a number\n");
+    EXPECT_EQ(r.err.rfind("klztool: Z: \"-\" is not a number\n" + usage, 0), 0u) << r.err;
 }
 
 } // namespace

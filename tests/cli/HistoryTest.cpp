@@ -95,7 +95,7 @@ TEST_F(KlztoolHistory, RefusesAnUndoThatCannotBeExactAndWritesNothing) {
     EXPECT_EQ(test::ReadFile(path), changed);
     const test::ToolResult listed = run({"history", path});
     EXPECT_NE(listed.out.find("undo: " + path + " was changed by another program"), std::string::npos) << listed.out;
-    EXPECT_EQ(run({"undo", path, "--steps", "0"}).exitCode, 1);
+    EXPECT_EQ(run({"undo", path, "--steps", "0"}).exitCode, 2); // a usage error
 }
 
 // What the editor's session did, klztool takes back, and the other way round.

@@ -58,7 +58,8 @@ TEST(KlztoolSample, RefusesToOverwriteAnExistingFileWithoutForce) {
     EXPECT_EQ(test::ReadFile(path), sample::MakeSampleFile({}));
 }
 
-TEST(KlztoolSample, ShapesThatAreNotNumbersAreRefused) {
+// A shape the command line cannot carry is a usage error, and nothing is made.
+TEST(KlztoolSample, ShapesThatAreNotNumbersAreUsageErrors) {
     const std::string path = FreshPath();
     for (std::vector<std::string> bad : {std::vector<std::string>{"--cells", "16"},
                                          {"--cells", "0,4"},
@@ -68,7 +69,7 @@ TEST(KlztoolSample, ShapesThatAreNotNumbersAreRefused) {
         std::vector<std::string> args{"sample", path};
         args.insert(args.end(), bad.begin(), bad.end());
         const test::ToolResult r = test::RunTool(args);
-        EXPECT_EQ(r.exitCode, 1) << bad[0] << " " << bad[1];
+        EXPECT_EQ(r.exitCode, 2) << bad[0] << " " << bad[1];
         EXPECT_EQ(r.err.rfind("klztool: " + bad[0] + ": ", 0), 0u) << r.err;
         EXPECT_TRUE(test::ReadFile(path).empty());
     }

@@ -1,6 +1,7 @@
 #include "tests/cli/ToolRunner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,14 +58,22 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
             throw std::runtime_error("cannot fill the input pipe");
         close(input[1]);
     }
+    int output[2] = {-1, -1};
+    if (streams.closedPipe) {
+        if (pipe(output) != 0) throw std::runtime_error("cannot make the output pipe");
+        close(output[0]);
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start klztool");
     if (pid == 0) {
         // Between fork and exec only plain system calls.
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = output[1] >= 0 ? output[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = input[0] >= 0 ? input[0] : open("/dev/null", O_RDONLY);
+        const char* inPath = streams.inPath.empty() ? "/dev/null" : streams.inPath.c_str();
+        const int in = input[0] >= 0 ? input[0] : open(inPath, O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(126);
+        // As a shell leaves it: a write to the closed pipe would end the program.
+        if (streams.closedPipe) signal(SIGPIPE, SIG_DFL);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -72,6 +81,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
         _exit(127);
     }
     if (input[0] >= 0) close(input[0]);
+    if (output[1] >= 0) close(output[1]);
     int status = 0;
     struct rusage usage {};
     while (wait4(pid, &status, 0, &usage) < 0) {}
@@ -79,7 +89,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::
     result.peakKilobytes = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.err = Slurp(errPath);
-    if (streams.outPath.empty()) {
+    if (streams.outPath.empty() && !streams.closedPipe) {
         result.out = Slurp(outPath);
         unlink(outPath.c_str());
     }

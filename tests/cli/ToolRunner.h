@@ -17,8 +17,10 @@ struct ToolResult {
 
 // Where klztool's standard input comes from and its output goes.
 struct ToolStreams {
-    std::string input;   // written to a pipe that is its standard input (at most 64 KiB)
-    std::string outPath; // its standard output, instead of a file that is read back
+    std::string input{};     // written to a pipe that is its standard input (at most 64 KiB)
+    std::string outPath{};   // its standard output, instead of a file that is read back
+    bool closedPipe = false; // its standard output is a pipe whose reader has gone
+    std::string inPath{};    // its standard input, instead of `input`
 };
 
 // Runs klztool with `args`, the locale set to C.UTF-8 unless `env` names

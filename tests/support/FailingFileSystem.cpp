@@ -46,6 +46,9 @@ int FailingFileSystem::rename(const std::string& a, const std::string& b) {
     renamed = renamed || r == 0;
     return r;
 }
+int FailingFileSystem::link(const std::string& a, const std::string& b) {
+    return fail(Rename) ? -1 : FileSystem::link(a, b);
+}
 int FailingFileSystem::unlink(const std::string& p) {
     if (fail(Unlink)) {
         unlinkFailed = true;

@@ -53,6 +53,8 @@ public:
     // The descriptor is closed whether or not the call is made to fail.
     int close(int fd) override;
     int rename(const std::string& from, const std::string& to) override;
+    // Counted as a Rename: both put a file in place.
+    int link(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
     int stat(const std::string& path, struct stat* st) override;
     ssize_t flistxattr(int fd, char* names, size_t size) override;
