@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     // Where the remembered settings (the code page) are kept.
     QApplication::setOrganizationName(QStringLiteral("Velkar"));
     QApplication::setApplicationName(QStringLiteral("velkar"));
-    QApplication::setDesktopFileName(QStringLiteral("velkar"));
+    QApplication::setDesktopFileName(QStringLiteral("org.velkar.Velkar"));
     QApplication::setWindowIcon(AppIcon());
     MainWindow window;
     window.show();
