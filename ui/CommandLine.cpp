@@ -1,6 +1,8 @@
 #include "ui/CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <QCommandLineParser>
 
@@ -25,7 +27,59 @@ CommandLine UsageError(const QString& message) {
     return {std::nullopt, 2, QStringLiteral("velkar: %1\nTry 'velkar --help' for more.\n").arg(message)};
 }
 
+// Qt's own options (QCoreApplication, QGuiApplication, QApplication and the
+// X11 platform), as Qt 6 takes them out of the arguments it is given.
+const char* const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "geometry",
+                                           "qwindowtitle",
+                                           "title",
+                                           "qwindowicon",
+                                           "icon",
+                                           "session",
+                                           "style",
+                                           "stylesheet",
+                                           "display",
+                                           "name",
+                                           "visual"};
+const char* const kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb", "dograb", "sync"};
+const char* const kQtOptionsWithEquals[] = {"qmljsdebugger=", "style=", "stylesheet="};
+
+bool IsOneOf(const QString& word, const auto& names) {
+    for (const char* name : names) {
+        if (word == QLatin1String(name)) return true;
+    }
+    return false;
+}
+
+bool StartsWithOneOf(const QString& word, const auto& prefixes) {
+    for (const char* prefix : prefixes) {
+        if (word.startsWith(QLatin1String(prefix))) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QStringList WithoutQtOptions(const QStringList& args) {
+    QStringList kept;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        // Qt reads "--platform" as "-platform"; args[0] is the program.
+        const QString word = arg.startsWith(QLatin1String("--")) ? arg.mid(2) : arg.mid(1);
+        const bool option = i > 0 && arg.startsWith(QLatin1Char('-')) && arg.size() > 1;
+        if (option && IsOneOf(word, kQtOptionsWithValue)) {
+            ++i;
+            continue;
+        }
+        if (option && (IsOneOf(word, kQtFlags) || StartsWithOneOf(word, kQtOptionsWithEquals))) continue;
+        kept << arg;
+    }
+    return kept;
+}
 
 CommandLine ParseCommandLine(const QStringList& args) {
     QCommandLineParser parser;
@@ -47,8 +101,17 @@ CommandLine ParseCommandLine(const QStringList& args) {
 
 int FinishCommandLine(const CommandLine& line) {
     const int code = line.exitCode.value_or(0);
-    std::fputs(line.output.toLocal8Bit().constData(), code == 0 ? stdout : stderr);
-    return code;
+    if (code != 0) {
+        std::fputs(line.output.toLocal8Bit().constData(), stderr);
+        return code;
+    }
+    errno = 0;
+    // A full disk shows only when the buffer is written out, so the flush is checked too.
+    if (std::fputs(line.output.toLocal8Bit().constData(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "velkar: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace velkar::ui

@@ -13,11 +13,11 @@
 int main(int argc, char* argv[]) {
     using namespace velkar::ui;
     velkar::PrepareProcessForWrites();
-    // Help and version are answered before the toolkit starts, so they need no display.
+    // Help, version and usage errors are answered before the toolkit starts, so they need no display.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
-    CommandLine line = ParseCommandLine(rawArgs);
-    if (line.exitCode == 0) return FinishCommandLine(line);
+    CommandLine line = ParseCommandLine(WithoutQtOptions(rawArgs));
+    if (line.exitCode) return FinishCommandLine(line);
 
     QApplication app(argc, argv);
     // Where the recent files and the language are remembered.
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     // Where the remembered settings (the code page) are kept.
     QApplication::setOrganizationName(QStringLiteral("Velkar"));
     QApplication::setApplicationName(QStringLiteral("velkar"));
-    QApplication::setDesktopFileName(QStringLiteral("velkar"));
+    QApplication::setDesktopFileName(QStringLiteral("org.velkar.Velkar"));
     QApplication::setWindowIcon(AppIcon());
     MainWindow window;
     window.restoreLayout();

@@ -36,6 +36,23 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--jump"} << 2
                                         << QStringLiteral("velkar: Unknown option 'jump'.");
         QTest::newRow("two files") << QStringList{"a.klz", "b.klz"} << 2 << QStringLiteral("velkar: one FILE at most");
+        QTest::newRow("help after a Qt flag")
+            << QStringList{"-reverse", "--help"} << 0 << QStringLiteral("Usage: velkar [OPTIONS] [FILE]\n");
+        QTest::newRow("unknown option after a Qt option") << QStringList{"-platform", "offscreen", "--bogus"} << 2
+                                                          << QStringLiteral("velkar: Unknown option 'bogus'.");
+        QTest::newRow("two files among Qt options")
+            << QStringList{"--style", "fusion", "a.klz", "-qwindowtitle", "b.klz", "c.klz"} << 2
+            << QStringLiteral("velkar: one FILE at most, not 2");
+    }
+
+    // Runs velkar with no display at all: every case here must be answered before the toolkit starts.
+    static QProcessEnvironment WithoutDisplay(const QTemporaryDir& runtimeDir) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        // Else Qt warns on stderr that it has none.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        return env;
     }
 
     void theProgramAnswersItsOptions() {
@@ -43,11 +60,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QProcess velkar;
-        // Else Qt warns on stderr that it has none.
         QTemporaryDir runtimeDir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-        velkar.setProcessEnvironment(env);
+        velkar.setProcessEnvironment(WithoutDisplay(runtimeDir));
         velkar.start(QStringLiteral(VELKAR_PATH), args);
         QVERIFY(velkar.waitForFinished(30000));
         QCOMPARE(velkar.exitStatus(), QProcess::NormalExit);
@@ -62,6 +76,26 @@ private slots:
             QCOMPARE(stdOut, QString());
             QVERIFY2(stdErr.startsWith(out), qPrintable(stdErr));
         }
+    }
+
+    void helpAndVersionFailOnAFullOutput_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("version") << QStringLiteral("--version");
+        QTest::newRow("help") << QStringLiteral("--help");
+    }
+
+    void helpAndVersionFailOnAFullOutput() {
+        QFETCH(QString, option);
+        QProcess velkar;
+        QTemporaryDir runtimeDir;
+        velkar.setProcessEnvironment(WithoutDisplay(runtimeDir));
+        velkar.setStandardOutputFile(QStringLiteral("/dev/full"));
+        velkar.start(QStringLiteral(VELKAR_PATH), {option});
+        QVERIFY(velkar.waitForFinished(30000));
+        QCOMPARE(velkar.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(velkar.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(velkar.readAllStandardError()),
+                 QStringLiteral("velkar: cannot write to standard output: No space left on device\n"));
     }
 
     void aNamedFileIsOpened() {
