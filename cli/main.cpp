@@ -14,6 +14,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/UsageError.h"
 #include "model/FormatError.h"
+#include "storage/Notice.h"
 #include "storage/ProcessSetup.h"
 
 namespace {
@@ -418,6 +419,8 @@ int Run(int argc, char** argv, std::optional<WrittenChange>& change) {
 
 int main(int argc, char** argv) {
     velkar::PrepareProcessForWrites();
+    velkar::SetNoticeHandler(
+        [](const std::string& text) { std::cerr << "klztool: warning: " << EscapeControls(text) << '\n'; });
     StandardOutput output;
     std::optional<WrittenChange> change;
     try {

@@ -14,6 +14,7 @@
 
 #include "storage/Descriptor.h"
 #include "storage/FileError.h"
+#include "storage/Notice.h"
 #include "storage/Paths.h"
 
 namespace velkar {
@@ -204,7 +205,9 @@ std::optional<RecoveryFile> FindRecoveryFile(const std::string& requestedPath, F
 }
 
 void SettleRecoveryFile(FileSystem& fs, int fd, const std::string& path, const std::string& resolved) {
-    const std::optional<RecoveryFile> found = FindRecoveryFile(fs, fd, path, resolved);
+    std::string notOurs;
+    const std::optional<RecoveryFile> found = FindRecoveryFile(fs, fd, path, resolved, &notOurs);
+    if (!notOurs.empty()) Notice(notOurs);
     if (!found) return;
     // The mark stays: removing it would change the file's state, and without its copy it means nothing.
     if (found->matchesFile && fs.unlink(found->path) == 0) return;
@@ -212,7 +215,9 @@ void SettleRecoveryFile(FileSystem& fs, int fd, const std::string& path, const s
 }
 
 void RequireNoInterruptedChange(FileSystem& fs, int fd, const std::string& path) {
-    const std::optional<RecoveryFile> found = FindRecoveryFile(fs, fd, path, ResolvedPath(path));
+    std::string notOurs;
+    const std::optional<RecoveryFile> found = FindRecoveryFile(fs, fd, path, ResolvedPath(path), &notOurs);
+    if (!notOurs.empty()) Notice(notOurs);
     if (found && !found->matchesFile) throw FileError(found->message);
 }
 

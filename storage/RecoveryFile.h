@@ -63,11 +63,13 @@ std::optional<RecoveryFile> FindRecoveryFile(FileSystem& fs, int fd, const std::
 
 // For writers, with the file open as `fd`: removes a recovery file whose
 // change was complete, and throws FileError with the recovery file's message
-// when it was not (nothing may be written over a half-finished change).
+// when it was not (nothing may be written over a half-finished change). A
+// copy that is not ours is ignored and named in a Notice.
 void SettleRecoveryFile(FileSystem& fs, int fd, const std::string& path, const std::string& resolved);
 
 // For readers, with the file open as `fd`: throws FileError with the
-// recovery file's message when an interrupted change left the file torn.
+// recovery file's message when an interrupted change left the file torn. A
+// copy that is not ours is ignored and named in a Notice.
 void RequireNoInterruptedChange(FileSystem& fs, int fd, const std::string& path);
 
 } // namespace velkar

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "storage/Notice.h"
 #include "storage/ProcessSetup.h"
 #include "ui/AppIcon.h"
 #include "ui/CommandLine.h"
@@ -13,6 +14,8 @@
 int main(int argc, char* argv[]) {
     using namespace velkar::ui;
     velkar::PrepareProcessForWrites();
+    velkar::SetNoticeHandler(
+        [](const std::string& text) { std::fprintf(stderr, "velkar: warning: %s\n", text.c_str()); });
     // Help, version and usage errors are answered before the toolkit starts, so they need no display.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);

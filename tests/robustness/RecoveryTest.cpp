@@ -21,6 +21,7 @@
 #include "storage/AtomicReplace.h"
 #include "storage/FileError.h"
 #include "storage/InPlaceWrite.h"
+#include "storage/Notice.h"
 #include "storage/RecoveryFile.h"
 #include "storage/Sha256.h"
 #include "tests/robustness/Figures.h"
@@ -262,8 +263,17 @@ TEST(Recovery, ACopyThatThisProgramDidNotMakeIsIgnoredAndNeverCopied) {
             EXPECT_NE(notOurs.find(copy), std::string::npos) << c.name << ": " << notOurs;
             EXPECT_NE(notOurs.find("is not a recovery file that this program made"), std::string::npos) << notOurs;
         }
-        // Readers read the file, writers write it, and the planted file stays as it was, unread.
+        // Readers read the file, writers write it, and the planted file stays as it was, unread; the
+        // reader says that it ignored a file that the mark names.
+        std::vector<std::string> notices;
+        const NoticeHandler previous = SetNoticeHandler([&](const std::string& text) { notices.push_back(text); });
         EXPECT_EQ(LoadCollisionFile(f.other).FileSize, static_cast<std::int64_t>(Before().size())) << c.name;
+        SetNoticeHandler(previous);
+        if (c.marked) {
+            ASSERT_FALSE(notices.empty()) << c.name;
+            EXPECT_NE(notices.front().find(copy + " is not a recovery file that this program made"), std::string::npos)
+                << notices.front();
+        }
         EXPECT_NO_THROW(InsertCube(LoadCollisionFile(f.other), CubeInput{0, 0, 0, 10, 10, 2, "ok", 1})) << c.name;
         EXPECT_EQ(test::ReadFile(secretPath), secret) << c.name;
         const Bytes now = test::ReadFile(f.path);
