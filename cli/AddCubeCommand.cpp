@@ -80,14 +80,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
     OpenFileToWrite(session, options.file,
                     {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
 
-    CubeInput shape;
-    shape.x = center[0];
-    shape.y = center[1];
-    shape.z = center[2];
-    shape.l = size[0];
-    shape.h = size[1];
-    shape.b = size[2];
-    shape.material = static_cast<int>(material);
+    const CubeInput shape = CubeShape(center, size, material);
     const OutsideGrid outsideGrid = options.clipToGrid ? OutsideGrid::ClipToGrid : OutsideGrid::NoCells;
     // Refused before the write: a cube in no cell never collides, which is seldom what was meant.
     if (!options.noCells) {

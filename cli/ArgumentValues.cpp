@@ -97,4 +97,16 @@ CodePageChoice CodePageForFile(const CollisionFile& file, const std::string& req
     return ChooseCodePage(file.ObjectNames, request, DefaultCodePage());
 }
 
+CubeInput CubeShape(const std::array<double, 3>& center, const std::array<double, 3>& size, std::int64_t material) {
+    CubeInput shape;
+    shape.x = center[0];
+    shape.y = center[1];
+    shape.z = center[2];
+    shape.l = size[0];
+    shape.h = size[1];
+    shape.b = size[2];
+    shape.material = static_cast<int>(material);
+    return shape;
+}
+
 } // namespace velkar::cli

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "insert/CubeInsertion.h"
 #include "model/CollisionFile.h"
 #include "model/Layout.h"
 #include "model/NameCodePage.h"
@@ -26,6 +27,9 @@ double DecimalArgument(std::string_view what, std::string_view text);
 // Three 64-bit floats separated by commas ("-5,1,5"); fails as
 // DecimalArgument for each part, and when there are not exactly three.
 std::array<double, 3> TripleArgument(std::string_view what, std::string_view text);
+
+// The cube of centre `center`, extents `size` and `material`, with no name.
+CubeInput CubeShape(const std::array<double, 3>& center, const std::array<double, 3>& size, std::int64_t material);
 
 // `text` as an integer in min ... max written with decimal digits only (and
 // an optional "-" when min is negative). Throws UsageError otherwise.

@@ -24,14 +24,7 @@ int RunSetCube(const SetCubeOptions& options, std::ostream& out) {
     // Nothing below shows a name of the file.
     OpenFile(session, options.file, {.depth = ParseDepth::Checked, .names = NameUse::Dropped});
 
-    CubeInput shape;
-    shape.x = center[0];
-    shape.y = center[1];
-    shape.z = center[2];
-    shape.l = size[0];
-    shape.h = size[1];
-    shape.b = size[2];
-    shape.material = static_cast<int>(material);
+    const CubeInput shape = CubeShape(center, size, material);
     const CubeRecordEdit edit = session.changeCube(static_cast<std::int32_t>(record), shape);
     const CubeBox& box = edit.box;
     if (options.json) {
