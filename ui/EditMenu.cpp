@@ -18,7 +18,8 @@ void ShowOffer(QAction* action, const QString& verb, const HistoryOffer& offer) 
         action->setStatusTip({});
         return;
     }
-    action->setText(verb + u' ' + QString::fromStdString(offer.entry->what));
+    // An "&" in a name would otherwise mark an access key.
+    action->setText(verb + u' ' + QString::fromStdString(offer.entry->what).replace(u'&', QStringLiteral("&&")));
     action->setEnabled(!offer.refusal);
     const QString why = offer.refusal ? QString::fromStdString(*offer.refusal) : QString();
     action->setToolTip(why);
@@ -27,13 +28,13 @@ void ShowOffer(QAction* action, const QString& verb, const HistoryOffer& offer) 
 
 } // namespace
 
-EditMenu::EditMenu(QWidget* parent) : QMenu(tr("Edit"), parent) {
+EditMenu::EditMenu(QWidget* parent) : QMenu(tr("&Edit"), parent) {
     setObjectName(QStringLiteral("edit"));
     setToolTipsVisible(true);
-    undo_ = addAction(tr("Undo"), this, &EditMenu::undoRequested);
+    undo_ = addAction(tr("&Undo"), this, &EditMenu::undoRequested);
     undo_->setObjectName(QStringLiteral("undo"));
     undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redo_ = addAction(tr("Redo"), this, &EditMenu::redoRequested);
+    redo_ = addAction(tr("&Redo"), this, &EditMenu::redoRequested);
     redo_->setObjectName(QStringLiteral("redo"));
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     undo_->setEnabled(false);
@@ -42,14 +43,14 @@ EditMenu::EditMenu(QWidget* parent) : QMenu(tr("Edit"), parent) {
 
 void EditMenu::follow(const EditSession& session) {
     if (!session.isOpen()) {
-        ShowOffer(undo_, tr("Undo"), {});
-        ShowOffer(redo_, tr("Redo"), {});
+        ShowOffer(undo_, tr("&Undo"), {});
+        ShowOffer(redo_, tr("&Redo"), {});
         return;
     }
     std::optional<std::string> warning;
     const EditHistory history = session.history(warning);
-    ShowOffer(undo_, tr("Undo"), session.nextMove(history, false));
-    ShowOffer(redo_, tr("Redo"), session.nextMove(history, true));
+    ShowOffer(undo_, tr("&Undo"), session.nextMove(history, false));
+    ShowOffer(redo_, tr("&Redo"), session.nextMove(history, true));
 }
 
 } // namespace velkar::ui

@@ -41,31 +41,32 @@ private slots:
                                       {"kub_h", "2"},
                                       {"kub_b", "4"}})
                 w.type(name, QString::fromLatin1(text));
-            w.type("imyat", QStringLiteral("crate"));
+            // An "&" in the name must not turn into an access key in the menu.
+            w.type("imyat", QStringLiteral("c&ate"));
             w.materials()->setCurrentIndex(3);
             w.click("Command34");
             inserted = test::ReadFile(path);
-            QCOMPARE(w.objectNames(), (QStringList{"abc", "crate"}));
+            QCOMPARE(w.objectNames(), (QStringList{"abc", "c&ate"}));
             QVERIFY(w.action("undo")->isEnabled());
-            QCOMPARE(w.action("undo")->text(), QStringLiteral("Undo Create cube \"crate\" in 1 cell"));
+            QCOMPARE(w.action("undo")->text(), QStringLiteral("&Undo Create cube \"c&&ate\" in 1 cell"));
 
             QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('\n')));
             QVERIFY(test::ReadFile(path) == original);
             QCOMPARE(w.objectNames(), QStringList{"abc"});
             QCOMPARE(w.labelText("statusMessage"),
-                     QStringLiteral("Undid \"Create cube \"crate\" in 1 cell\" in tree.klz."));
+                     QStringLiteral("Undid \"Create cube \"c&ate\" in 1 cell\" in tree.klz."));
             QVERIFY(!w.action("undo")->isEnabled());
-            QCOMPARE(w.action("redo")->text(), QStringLiteral("Redo Create cube \"crate\" in 1 cell"));
+            QCOMPARE(w.action("redo")->text(), QStringLiteral("&Redo Create cube \"c&&ate\" in 1 cell"));
 
             QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(test::ReadFile(path) == inserted);
-            QCOMPARE(w.objectNames(), (QStringList{"abc", "crate"}));
+            QCOMPARE(w.objectNames(), (QStringList{"abc", "c&ate"}));
         }
         // A new window on the file offers the same Undo; Ctrl+Y redoes after it.
         WindowHarness again;
         again.open(path);
-        QCOMPARE(again.action("undo")->text(), QStringLiteral("Undo Create cube \"crate\" in 1 cell"));
+        QCOMPARE(again.action("undo")->text(), QStringLiteral("&Undo Create cube \"c&&ate\" in 1 cell"));
         again.action("undo")->trigger();
         QVERIFY(test::ReadFile(path) == original);
         QTest::keyClick(&again.window, Qt::Key_Y, Qt::ControlModifier);
