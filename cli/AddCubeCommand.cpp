@@ -126,12 +126,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
         json["name"] = shownName;
         json["cube_record"] = cube.cubeRecord;
         json["material"] = material;
-        json["box"] = Json::object({{"min_x", box.minX},
-                                    {"min_y", box.minY},
-                                    {"min_z", box.minZ},
-                                    {"max_x", box.maxX},
-                                    {"max_y", box.maxY},
-                                    {"max_z", box.maxZ}});
+        json["box"] = BoxJson(box);
         json["cell_count"] = cube.footprintCells();
         json["cells"] = cells;
         json["reference"] = IntegerHex(static_cast<std::int32_t>(cube.reference));

@@ -38,6 +38,15 @@ Json CodePageJson(const CodePageChoice& choice) {
     return Json::object({{"name", choice.page}, {"source", CodePageOrigin(choice.source)}});
 }
 
+Json BoxJson(const CubeBox& box) {
+    return Json::object({{"min_x", box.minX},
+                         {"min_y", box.minY},
+                         {"min_z", box.minZ},
+                         {"max_x", box.maxX},
+                         {"max_y", box.maxY},
+                         {"max_z", box.maxZ}});
+}
+
 std::string JsonNumberText(float value) {
     if (!std::isfinite(value)) return "null";
     char buffer[64];

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "insert/CubeInsertion.h"
 #include "text/CodePageChoice.h"
 
 namespace velkar::cli {
@@ -40,6 +41,9 @@ Json FileJson(const std::string& file);
 // {"name": page, "source": where it came from}, the "code_page" of info and
 // names.
 Json CodePageJson(const CodePageChoice& choice);
+
+// The box as an object of min_x ... max_z.
+Json BoxJson(const CubeBox& box);
 
 // `json` on one line, ending in a line feed; bytes that are not UTF-8 are
 // replaced.

@@ -31,12 +31,7 @@ int RunSetCube(const SetCubeOptions& options, std::ostream& out) {
         Json json = FileJson(options.file);
         json["cube_record"] = edit.cubeRecord;
         json["material"] = material;
-        json["box"] = Json::object({{"min_x", box.minX},
-                                    {"min_y", box.minY},
-                                    {"min_z", box.minZ},
-                                    {"max_x", box.maxX},
-                                    {"max_y", box.maxY},
-                                    {"max_z", box.maxZ}});
+        json["box"] = BoxJson(box);
         json["cell_count"] = edit.footprint.size();
         json["cells"] = edit.footprint;
         json["entered"] = edit.entered;
