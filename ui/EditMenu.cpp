@@ -39,6 +39,9 @@ EditMenu::EditMenu(QWidget* parent) : QMenu(tr("&Edit"), parent) {
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     undo_->setEnabled(false);
     redo_->setEnabled(false);
+    addSeparator();
+    history_ = addAction(tr("&History..."), this, &EditMenu::historyRequested);
+    history_->setObjectName(QStringLiteral("history"));
 }
 
 void EditMenu::follow(const EditSession& session) {

@@ -31,6 +31,7 @@ class CubePanel;
 class FileInfoPanel;
 class FindPanel;
 class GridMapWindow;
+class HistoryWindow;
 class ObjectListModel;
 class ReloadBar;
 class StretchingArea;
@@ -89,6 +90,8 @@ public:
     const EditSession& session() const { return session_; }
     // The "Blanked records" window; null until it was first chosen.
     BlankedRecordsWindow* blankedRecordsWindow() const { return blankedWindow_; }
+    // The "History" window; null until it was first chosen.
+    HistoryWindow* historyWindow() const { return historyWindow_; }
 
 signals:
     // After every successful open, insertion, delete, restore and size-limit save.
@@ -109,6 +112,8 @@ public slots:
     void showGridMap();
     // "Blanked records": shows the window that lists and restores them.
     void showBlankedRecords();
+    // Edit > "History": shows the window that lists the open file's edits and moves among them.
+    void showHistoryWindow();
     // "Simple cube": shows the cube panel with its inputs reset, the material kept.
     void showCubePanel();
     // "About...": shows the About panel.
@@ -145,8 +150,8 @@ private:
     void buildRegions();
     void buildMenus();
     void buildEditMenu();
-    // Undoes the last edit of the open file's history, or redoes the next one.
-    void moveInHistory(bool redo);
+    // Undoes the last `steps` edits of the open file's history, or redoes the next ones.
+    void moveInHistory(bool redo, std::size_t steps = 1);
     void buildKeys();
     void fillRecentMenu();
     void fillLanguageMenu();
@@ -238,6 +243,7 @@ private:
     QPointer<GridMapWindow> gridMap_;
     std::optional<FileEdit> edit_;
     BlankedRecordsWindow* blankedWindow_ = nullptr;
+    HistoryWindow* historyWindow_ = nullptr;
 };
 
 } // namespace velkar::ui

@@ -16,14 +16,15 @@ void MainWindow::buildEditMenu() {
     // Named anew before it shows, since another program may have changed the file.
     connect(editMenu_, &QMenu::aboutToShow, this, [this] { editMenu_->follow(session_); });
     connect(this, &MainWindow::fileChanged, this, [this] { editMenu_->follow(session_); });
+    connect(editMenu_, &EditMenu::historyRequested, this, &MainWindow::showHistoryWindow);
 }
 
-void MainWindow::moveInHistory(bool redo) {
+void MainWindow::moveInHistory(bool redo, std::size_t steps) {
     const QString title = redo ? tr("Redo") : tr("Undo");
     if (!session_.isOpen()) return;
     HistoryChange change;
     try {
-        change = redo ? session_.redo() : session_.undo();
+        change = redo ? session_.redo(steps) : session_.undo(steps);
     } catch (const std::exception& e) {
         refuse(title, redo ? tr("Nothing was redone.") : tr("Nothing was undone."), e);
         editMenu_->follow(session_);
@@ -32,8 +33,17 @@ void MainWindow::moveInHistory(bool redo) {
     showOpenedFile(std::move(change.opened));
     // The lists showed records of the file as it was.
     resetFindPanel(true);
-    const QString what = change.move.steps.empty() ? QString() : QString::fromStdString(change.move.steps.front().what);
-    say((redo ? tr("Redid \"%1\" in %2.") : tr("Undid \"%1\" in %2.")).arg(what, openFileName()));
+    const std::vector<HistoryStep>& done = change.move.steps;
+    if (done.size() > 1) {
+        // The last step names where the file now stands.
+        const QString last = QString::fromStdString(done.back().what);
+        say((redo ? tr("Redid %1 edits in %2, up to \"%3\".") : tr("Undid %1 edits in %2, back to before \"%3\"."))
+                .arg(done.size())
+                .arg(openFileName(), last));
+    } else {
+        const QString what = done.empty() ? QString() : QString::fromStdString(done.front().what);
+        say((redo ? tr("Redid \"%1\" in %2.") : tr("Undid \"%1\" in %2.")).arg(what, openFileName()));
+    }
     emit fileChanged();
 }
 
