@@ -32,7 +32,7 @@ QString CentreOf(const QJsonObject& inputs) {
     const QJsonArray centre = inputs.value(QStringLiteral("center")).toArray();
     if (centre.size() != 3) return {};
     QStringList parts;
-    for (const QJsonValue& v : centre) parts << QString::number(v.toDouble(), 'g', 9);
+    for (const auto& v : centre) parts << QString::number(v.toDouble(), 'g', 9);
     return QStringLiteral("centre ") + parts.join(QStringLiteral(", "));
 }
 

@@ -17,7 +17,7 @@
 namespace velkar::ui {
 namespace {
 
-enum Column { kTime, kWhat, kWhere, kState, kColumns };
+enum Column { kTime, kState, kWhat, kWhere, kColumns };
 
 const QColor kUndoneText{0x80, 0x80, 0x80};
 
@@ -30,6 +30,8 @@ QString LocalTime(std::int64_t seconds) {
 void SetLine(QTableWidget* table, int row, const QStringList& cells, bool undone, bool now) {
     for (int column = 0; column < kColumns; ++column) {
         auto* item = new QTableWidgetItem(cells.value(column));
+        // The last column is cut to the window's width.
+        item->setToolTip(cells.value(column));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (undone) item->setForeground(kUndoneText);
         if (now) {
@@ -59,10 +61,10 @@ HistoryWindow::HistoryWindow(const EditSession& session, QWidget* parent)
     table->setObjectName(QStringLiteral("historyTable"));
     table->setAccessibleName(QStringLiteral("Edits of the open file"));
     table->setHorizontalHeaderLabels(
-        {QStringLiteral("Time"), QStringLiteral("What"), QStringLiteral("Where"), QStringLiteral("State")});
+        {QStringLiteral("Time"), QStringLiteral("State"), QStringLiteral("What"), QStringLiteral("Where")});
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(kWhere, QHeaderView::Stretch);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,7 +93,7 @@ HistoryWindow::HistoryWindow(const EditSession& session, QWidget* parent)
     layout->addWidget(table, 1);
     layout->addLayout(buttons);
     layout->addWidget(reason_);
-    resize(640, 320);
+    resize(720, 320);
     connect(table, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::showChoice);
     connect(table, &QTableWidget::cellDoubleClicked, this, &HistoryWindow::moveToChoice);
     connect(undoButton, &QPushButton::clicked, this, &HistoryWindow::moveToChoice);
@@ -135,19 +137,18 @@ void HistoryWindow::refresh() {
 
     table->setRowCount(static_cast<int>(count) + 1);
     SetLine(table, 0,
-            {QString(), QStringLiteral("The file before these edits"), QString(),
-             done_ == 0 ? QStringLiteral("the file now") : QStringLiteral("start")},
+            {QString(), done_ == 0 ? QStringLiteral("the file now") : QStringLiteral("start"),
+             QStringLiteral("The file before these edits"), QString()},
             false, done_ == 0);
     for (std::size_t i = 0; i < count; ++i) {
         const HistoryEntry& e = history.entries[i];
         const bool now = i + 1 == done_;
         const bool undone = i >= done_;
+        const QString state = now      ? QStringLiteral("done, the file now")
+                              : undone ? QStringLiteral("undone")
+                                       : QStringLiteral("done");
         SetLine(table, static_cast<int>(i) + 1,
-                {LocalTime(e.time), QString::fromStdString(e.what), HistoryPlace(e),
-                 now      ? QStringLiteral("done, the file now")
-                 : undone ? QStringLiteral("undone")
-                          : QStringLiteral("done")},
-                undone, now);
+                {LocalTime(e.time), state, QString::fromStdString(e.what), HistoryPlace(e)}, undone, now);
     }
     // A move elsewhere makes the file's line the natural next choice.
     const bool same = oldRows == table->rowCount() && oldDone == done_ && chosen >= 0;

@@ -14,10 +14,16 @@ using velkar::test::WindowHarness;
 
 namespace {
 
-// The column of the table.
-enum Column { kTime, kWhat, kWhere, kState };
+// The column of the table, by its heading.
+enum Column { kTime, kState, kWhat, kWhere };
 
-QString Cell(const QTableWidget* table, int row, Column column) { return table->item(row, column)->text(); }
+QString Cell(const QTableWidget* table, int row, Column column) {
+    static const char* const kHeadings[] = {"Time", "State", "What", "Where"};
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->horizontalHeaderItem(c)->text() == QLatin1String(kHeadings[column]))
+            return table->item(row, c)->text();
+    qFatal("the table has no column %s", kHeadings[column]);
+}
 
 QStringList ColumnTexts(const QTableWidget* table, Column column) {
     QStringList texts;
