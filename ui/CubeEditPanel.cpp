@@ -19,7 +19,8 @@ namespace velkar::ui {
 namespace {
 
 QLineEdit* NumberBox(QWidget* panel, const char* name, int left, int top, const QString& spoken) {
-    QLineEdit* box = MakeTextBox(panel, QString::fromLatin1(name), Twips(left, top, 975, 285), QString());
+    // Wider than the cube panel's boxes: a stored float's exact value can take a dozen digits.
+    QLineEdit* box = MakeTextBox(panel, QString::fromLatin1(name), Twips(left, top, 1095, 285), QString());
     box->setFont(WindowFont(8.25, false));
     box->setAccessibleName(spoken);
     return box;
@@ -106,7 +107,11 @@ void CubeEditPanel::showRecord(const CubeRecordShape& shape, const QString& name
     const CubeInput& in = shape.shape;
     const std::pair<QLineEdit*, double> values[] = {{centreX, in.x},   {centreY, in.y},   {centreZ, in.z},
                                                     {lengthBox, in.l}, {heightBox, in.h}, {widthBox, in.b}};
-    for (const auto& [box, value] : values) box->setText(ExactNumberText(value));
+    for (const auto& [box, value] : values) {
+        box->setText(ExactNumberText(value));
+        // The leading digits say more than the last ones of a long value.
+        box->setCursorPosition(0);
+    }
     if (in.material >= 0 && in.material < materialBox->count()) {
         materialBox->setCurrentIndex(in.material);
     } else {
@@ -123,7 +128,8 @@ void CubeEditPanel::clearRecord() {
     name_.clear();
     path_.clear();
     nameLabel->clear();
-    for (QLineEdit* box : {centreX, centreY, centreZ, lengthBox, heightBox, widthBox}) box->clear();
+    // setText, unlike clear(), leaves no step for a box's own Ctrl+Z to bring the old value back with.
+    for (QLineEdit* box : {centreX, centreY, centreZ, lengthBox, heightBox, widthBox}) box->setText(QString());
     materialBox->setCurrentIndex(-1);
     materialBox->clearEditText();
     changeButton->setEnabled(false);

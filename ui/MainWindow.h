@@ -222,6 +222,8 @@ private:
     void removeCubeRecord(std::int32_t record);
     // Tells that a change or removal failed: `what` happened instead, and why.
     void tellCubeEditFailure(const QString& title, const QString& what, const std::exception& e);
+    // Moves the focus from a box of the "Change Cube" panel to `to`.
+    void leaveCubeEditBoxes(QWidget* to);
     // Follows a new state of the file in the "Change Cube" panel and the Edit menu's cube entries.
     void followCubeEdit();
     // The name of object `objectIndex` as the list shows it; empty when there is none.

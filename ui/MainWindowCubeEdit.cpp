@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 
 #include <QAction>
 #include <QComboBox>
@@ -275,6 +274,7 @@ void MainWindow::changeChosenCube() {
     if (edit->footprint.empty()) said += u' ' + tr("Its footprint covers no cell of the grid: no search will find it.");
     say(said);
     emit fileChanged();
+    leaveCubeEditBoxes(panel.changeButton);
 }
 
 void MainWindow::removeChosenCube() {
@@ -315,6 +315,13 @@ void MainWindow::removeCubeRecord(std::int32_t record) {
     resetFindPanel(true);
     say(tr("%1 removed from %2: taken out of %3.").arg(who, openFileName(), Cells(edit->left.size())));
     emit fileChanged();
+    leaveCubeEditBoxes(cubeEditPanel_->chooseButton);
+}
+
+void MainWindow::leaveCubeEditBoxes(QWidget* to) {
+    // A box with the focus takes Ctrl+Z for its own text; after an edit the key must reach Edit > Undo.
+    QWidget* focused = focusWidget();
+    if (focused && cubeEditPanel_->isAncestorOf(focused) && qobject_cast<QLineEdit*>(focused)) to->setFocus();
 }
 
 void MainWindow::tellCubeEditFailure(const QString& title, const QString& what, const std::exception& e) {
@@ -342,7 +349,7 @@ void MainWindow::followCubeEdit() {
             const CubeRecordShape now = ReadCubeRecordShape(*session_.file(), record, session_.fileSystem());
             const CubeRecordShape& shown = *panel.chosen();
             const bool same = now.objectIndex == shown.objectIndex && now.shape.material == shown.shape.material &&
-                              std::memcmp(&now.box, &shown.box, sizeof now.box) == 0;
+                              SameBox(now.box, shown.box);
             if (!same) panel.showRecord(now, cubeName(now.objectIndex), session_.path());
             return;
         }

@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(w.labelText("chg_name"), QStringLiteral("east"));
     }
 
+    void ctrlZAfterAnEditInThePanelUndoesTheEdit() {
+        CubeEditWindow w;
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.choose(QStringLiteral("2"));
+        w.box("chg_l")->setFocus();
+        w.type("chg_l", QStringLiteral("9"));
+        QVERIFY(w.box("chg_l")->hasFocus());
+        // As Alt+G does, the button runs without taking the focus from the box,
+        // which takes Ctrl+Z for its own text.
+        w.panel().changeButton->click();
+        QVERIFY(!w.unchanged());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(w.unchanged());
+
+        w.box("chg_x")->setFocus();
+        w.panel().removeButton->click();
+        QVERIFY(!w.unchanged());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(w.unchanged());
+        QVERIFY(w.box("chg_x")->text().isEmpty());
+    }
+
     void aClickOnACubesOutlineInTheMapChoosesIt() {
         CubeEditWindow w;
         w.action("gridmap")->trigger();
