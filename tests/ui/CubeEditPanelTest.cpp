@@ -96,6 +96,13 @@ private slots:
         QTest::keyClick(w.box("chg_record"), Qt::Key_Return);
         QCOMPARE(w.fields(), (QStringList{"1.5", "0.5", "3.5", "3", "1", "3"}));
         QCOMPARE(w.labelText("chg_name"), QStringLiteral("north"));
+        // Escape closes it as the panel on top, and the cube panel takes its place when asked for.
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+        QVERIFY(!w.widget("frchange")->isVisible());
+        w.choose(QStringLiteral("0"));
+        w.action("kubp")->trigger();
+        QVERIFY(!w.widget("frchange")->isVisible());
+        QVERIFY(w.widget("frkub")->isVisible());
     }
 
     void aChangeWritesWhatTheSessionWritesAndUndoTakesItBack() {
