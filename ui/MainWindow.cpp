@@ -25,6 +25,7 @@
 #include "ui/CodePageMenu.h"
 #include "ui/Colours.h"
 #include "ui/Controls.h"
+#include "ui/CubeEditPanel.h"
 #include "ui/CubePanel.h"
 #include "ui/FileInfoPanel.h"
 #include "ui/FindPanel.h"
@@ -118,6 +119,7 @@ void MainWindow::buildRegions() {
     QWidget* workArea = MakePanel(client, QStringLiteral("Frame3"), Twips(3090, -50, 6255, 6015), colours::kWindow);
     findPanel_ = new FindPanel(workArea);
     cubePanel_ = new CubePanel(workArea);
+    buildCubeEditPanel(workArea);
     aboutPanel_ = new AboutPanel(client);
     fileInfoPanel_ = new FileInfoPanel(client);
 
@@ -199,6 +201,7 @@ void MainWindow::buildMenus() {
     quitAction_->setShortcut(QKeySequence::Quit);
     fillRecentMenu();
     buildEditMenu();
+    buildCubeEditCommands();
 
     findMenu_ = menuBar()->addMenu(QStringLiteral("F&ind"));
     findMenu_->setObjectName(QStringLiteral("f"));
@@ -229,6 +232,7 @@ void MainWindow::buildKeys() {
     connect(escape, &QShortcut::activated, this, [this] {
         if (fileInfoPanel_->isVisible()) closeFileInfoPanel();
         else if (aboutPanel_->isVisible()) closeAboutPanel();
+        else if (cubeEditPanel_->isVisible()) closeCubeEditPanel();
         else if (cubePanel_->isVisible()) closeCubePanel();
         else if (findPanel_->isVisible()) closeFindPanel();
     });
@@ -278,6 +282,8 @@ void MainWindow::showFindPanelWithoutReset() {
 
 void MainWindow::showCubePanel() {
     cubePanel_->show();
+    // The "Change Cube" panel lies in the same place.
+    cubeEditPanel_->hide();
     // File information lies above the work area: left open, it would hide the panel the user asked for.
     fileInfoPanel_->hide();
     cubePanel_->centreX->setFocus();

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "insert/CubeRecordShape.h"
 #include "session/EditSession.h"
 #include "ui/FileEdit.h"
 
@@ -27,6 +28,7 @@ class AboutPanel;
 class BlankedRecordsWindow;
 class EditMenu;
 class CodePageMenu;
+class CubeEditPanel;
 class CubePanel;
 class FileInfoPanel;
 class FindPanel;
@@ -92,6 +94,8 @@ public:
     BlankedRecordsWindow* blankedRecordsWindow() const { return blankedWindow_; }
     // The "History" window; null until it was first chosen.
     HistoryWindow* historyWindow() const { return historyWindow_; }
+    // The "Change Cube" panel.
+    CubeEditPanel* cubeEditPanel() const;
 
 signals:
     // After every successful open, insertion, delete, restore and size-limit save.
@@ -125,6 +129,25 @@ public slots:
     void closeAboutPanel();
     void closeFindPanel(); // also empties it
     void closeCubePanel();
+    // Edit > "Change cube...": shows the "Change Cube" panel, choosing the
+    // entry selected in the Cube list of the find panel when there is one.
+    void showCubeEditPanel();
+    void closeCubeEditPanel();
+    // Fills the "Change Cube" panel with Cube record `record` (from 0) and
+    // shows it; false, told and with nothing changed, when there is no such
+    // record, it is blank, or the file cannot be read.
+    bool chooseCubeRecord(std::int32_t record);
+    // "Choose": the record typed into the panel's Record box.
+    void chooseTypedCubeRecord();
+    // The Cube list's "Change cube...": the record of its selected entry.
+    void chooseCubeFromFindResult();
+    // "CHANGE CUBE": gives the chosen record the panel's centre, extents and material.
+    void changeChosenCube();
+    // "REMOVE CUBE" and Edit > "Remove cube...": after the user confirms,
+    // removes the panel's chosen record, or else the Cube list's selected one.
+    void removeChosenCube();
+    // The Cube list's "Remove cube...": the record of its selected entry.
+    void removeCubeFromFindResult();
     // Buttons inside the panels.
     // "Find": searches at the point typed into the find panel.
     void findAtTypedPoint();
@@ -192,6 +215,24 @@ private:
     // clipped to the grid, or not at all; the footprint rule to insert with,
     // nothing when the user cancelled.
     std::optional<OutsideGrid> askOutsideGrid(const CubeInput& input, const QString& name);
+    void buildCubeEditPanel(QWidget* workArea);
+    // The "Change cube..." and "Remove cube..." entries of the Edit menu.
+    void buildCubeEditCommands();
+    void openCubeEditPanel();
+    // Cube record `record` as a change or removal would start from it;
+    // nothing, told under `title`, when it cannot be.
+    std::optional<CubeRecordShape> readCubeRecord(std::int32_t record, const QString& title);
+    // The record of the Cube list's selected entry; nothing, told under `title`, when none names one.
+    std::optional<std::int32_t> selectedCubeResult(const QString& title);
+    void removeCubeRecord(std::int32_t record);
+    // Tells that a change or removal failed: `what` happened instead, and why.
+    void tellCubeEditFailure(const QString& title, const QString& what, const std::exception& e);
+    // Moves the focus from a box of the "Change Cube" panel to `to`.
+    void leaveCubeEditBoxes(QWidget* to);
+    // Follows a new state of the file in the "Change Cube" panel and the Edit menu's cube entries.
+    void followCubeEdit();
+    // The name of object `objectIndex` as the list shows it; empty when there is none.
+    QString cubeName(std::int32_t objectIndex) const;
     // Puts the new map window beside this one, or over its right part when the screen has no room.
     void placeGridMap();
     // Tells what the journal did for a new state of the file: started over,
@@ -239,6 +280,9 @@ private:
     AboutPanel* aboutPanel_;
     FindPanel* findPanel_;
     CubePanel* cubePanel_;
+    CubeEditPanel* cubeEditPanel_ = nullptr;
+    QAction* changeCubeAction_ = nullptr;
+    QAction* removeCubeAction_ = nullptr;
     FileInfoPanel* fileInfoPanel_;
     QPointer<GridMapWindow> gridMap_;
     std::optional<FileEdit> edit_;

@@ -56,6 +56,8 @@ void MainWindow::showGridMap() {
         connect(this, &MainWindow::searchDone, gridMap_, [this] { gridMap_->setHighlightedCell(lastSearchCell()); });
         connect(gridMap_, &GridMapWindow::pointPicked, this, &MainWindow::findAtPoint);
         connect(gridMap_, &GridMapWindow::cubePicked, this, &MainWindow::showPickedCube);
+        connect(gridMap_, &GridMapWindow::cubePicked, this,
+                [this](std::int32_t record, const CubeRecordBox&) { chooseCubeRecord(record); });
         placeGridMap();
     }
     gridMap_->showFile(*session_.file());
