@@ -75,7 +75,7 @@ void MainWindow::buildCubeEditPanel(QWidget* workArea) {
     // A right click on an entry of the Cube list offers the two commands for its record.
     QListWidget* cubes = findPanel_->controls(layout::CollisionKind::Cube).list;
     cubes->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* change = new QAction(tr("C&hange cube..."), cubes);
+    auto* change = new QAction(tr("&Change cube..."), cubes);
     change->setObjectName(QStringLiteral("cubeResultChange"));
     connect(change, &QAction::triggered, this, &MainWindow::chooseCubeFromFindResult);
     auto* remove = new QAction(tr("Re&move cube..."), cubes);
@@ -86,7 +86,7 @@ void MainWindow::buildCubeEditPanel(QWidget* workArea) {
 
 void MainWindow::buildCubeEditCommands() {
     editMenu_->addSeparator();
-    changeCubeAction_ = editMenu_->addAction(tr("C&hange cube..."), this, &MainWindow::showCubeEditPanel);
+    changeCubeAction_ = editMenu_->addAction(tr("&Change cube..."), this, &MainWindow::showCubeEditPanel);
     changeCubeAction_->setObjectName(QStringLiteral("changecube"));
     changeCubeAction_->setStatusTip(tr("Choose a Cube record and give it a new centre, extents and material"));
     removeCubeAction_ = editMenu_->addAction(tr("Re&move cube..."), this, &MainWindow::removeChosenCube);

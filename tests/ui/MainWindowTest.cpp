@@ -1,6 +1,8 @@
 // The window's start state, which command shows or hides which panel,
 // opening files, and the file information panel.
+#include <QHash>
 #include <QLocale>
+#include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +80,33 @@ private slots:
     void initTestCase() {
         qputenv("LC_ALL", "C.UTF-8");
         QLocale::setDefault(QLocale::c());
+    }
+
+    // Two entries of one menu with the same Alt key make the key ambiguous:
+    // Qt then only cycles between them instead of running the command.
+    void everyMenuHasDistinctAccessKeys() {
+        WindowHarness h;
+        const auto accessKey = [](const QString& text) -> QChar {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != '&') continue;
+                if (text[i + 1] != '&') return text[i + 1].toLower();
+                ++i;
+            }
+            return {};
+        };
+        const auto distinct = [&](const QList<QAction*>& actions, const QString& where) {
+            QHash<QChar, QString> seen;
+            for (QAction* action : actions) {
+                const QChar key = accessKey(action->text());
+                if (key.isNull()) continue;
+                QVERIFY2(!seen.contains(key), qPrintable(QStringLiteral("%1: \"%2\" and \"%3\" share Alt+%4")
+                                                             .arg(where, seen.value(key), action->text(), key)));
+                seen.insert(key, action->text());
+            }
+        };
+        distinct(h.window.menuBar()->actions(), QStringLiteral("menu bar"));
+        for (QAction* top : h.window.menuBar()->actions())
+            if (QMenu* menu = top->menu()) distinct(menu->actions(), top->text());
     }
 
     void startsWithNoFileAndEveryPanelHidden() {
