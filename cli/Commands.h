@@ -99,6 +99,14 @@ struct RemoveCubeOptions {
 };
 int RunRemoveCube(const RemoveCubeOptions& options, std::ostream& out);
 
+struct ApplyOptions {
+    std::string file;
+    std::string edits; // the EDITS file, or - for standard input
+    std::optional<std::string> codePage;
+    bool json = false;
+};
+int RunApply(const ApplyOptions& options, std::ostream& out, std::ostream& err);
+
 struct SizeLimitOptions {
     std::string file;
     std::string text;

@@ -23,9 +23,8 @@ using namespace velkar::cli;
 
 constexpr const char* kUsage =
     "usage: klztool COMMAND FILE [ARGS...] [OPTIONS]\n"
-    "commands: info, names, find, check, delete, restore, add-cube, set-cube, remove-cube, set-size-limit, history, "
-    "undo, redo, sample, "
-    "materials "
+    "commands: info, names, find, check, delete, restore, add-cube, set-cube, remove-cube, set-size-limit, apply, "
+    "history, undo, redo, sample, materials "
     "(klztool COMMAND --help for more)\n";
 
 constexpr const char* kKindHelp =
@@ -44,6 +43,7 @@ struct Parsed {
     SetCubeOptions setCube;
     RemoveCubeOptions removeCube;
     SizeLimitOptions sizeLimit;
+    ApplyOptions apply;
     HistoryOptions history;
     HistoryMoveOptions undo, redo;
     SampleOptions sample;
@@ -245,6 +245,26 @@ void DeclareCommands(CLI::App& app, HelpFormatter& help, Parsed& p, std::functio
         run = [&, writer] {
             return writer(p.sizeLimit.file,
                           [&](std::string&) { return RunSetSizeLimit(p.sizeLimit, std::cout, std::cerr); });
+        };
+    });
+
+    auto* apply = command("apply",
+                          "makes the edits of EDITS, one JSON object a line, in one pass: checks them all first, "
+                          "then writes them all or none, as one edit of the history",
+                          "[OPTIONS] FILE EDITS",
+                          {file,
+                           {"EDITS", "JSON Lines, one edit a line: {\"op\": add-cube, set-cube, remove-cube, "
+                                     "delete, restore or set-size-limit, and its inputs under their option names}; "
+                                     "- reads standard input"}},
+                          "klztool apply tree.klz edits.jsonl");
+    apply->add_option("FILE", p.apply.file)->required();
+    apply->add_option("EDITS", p.apply.edits)->required();
+    CLI::Option* applyCodePage = codePage(apply);
+    json(apply, p.apply.json, "write the counts and the cubes added as JSON");
+    apply->callback([&, writer, optionalCodePage, applyCodePage] {
+        run = [&, writer, optionalCodePage, applyCodePage] {
+            p.apply.codePage = optionalCodePage(applyCodePage);
+            return writer(p.apply.file, [&](std::string&) { return RunApply(p.apply, std::cout, std::cerr); });
         };
     });
 

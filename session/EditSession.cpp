@@ -453,4 +453,48 @@ CubeRecordEdit EditSession::removeCube(std::int32_t record) {
     return edit;
 }
 
+AppliedBatch EditSession::applyBatch(std::vector<BatchEdit> edits, const EditNote& note) {
+    CollisionFile& f = openFile();
+    AppliedBatch applied;
+    applied.namePage = codePage_;
+    for (BatchEdit& edit : edits) {
+        if (edit.op != BatchOp::AddCube) continue;
+        try {
+            edit.shape.name = EncodeName(edit.shape.name, codePage_);
+        } catch (const ConverterError&) {
+            throw;
+        } catch (const TextError& e) {
+            throw FormatError(e.kind(), edit.where + ": name: " + e.what());
+        }
+    }
+    {
+        MappedFile mapped(f.FilePath, fs_);
+        RequireUnchanged(mapped.stamp(), f.Stamp, f.FilePath);
+        ReadMapped(mapped, [&] { applied.plan = PlanEditBatch(f, mapped.bytes(), edits); });
+    }
+    applied.write = runWrite("apply " + std::to_string(edits.size()) + " edits", note, [&](std::string& whyNot) {
+        f.Stamp = WriteSplices(f.FilePath, f.Stamp, applied.plan.splices, fs_);
+        // From here the edits are in the file: a failure must not read as a refusal.
+        try {
+            OpenOptions options = options_;
+            options.depth = ParseDepth::Summary;
+            applied.opened = open(std::string(path_), options);
+        } catch (const std::exception& e) {
+            throw FileError("the edits were written to " + f.FilePath + ", but the file could not be read again (" +
+                            e.what() + "). Open the file again.");
+        }
+        applied.splices = applied.plan.splices.size();
+        std::size_t size = 0;
+        for (const ByteSplice& s : applied.plan.splices) size += 16 + s.removed.size() + s.inserted.size();
+        if (size > kHistoryBytes) {
+            whyNot = "its change (" + GroupedCount(static_cast<long long>(size >> 20)) +
+                     " MB) is larger than a file's edit history keeps (" + std::to_string(kHistoryBytes >> 20) + " MB)";
+            return std::optional<SpliceList>();
+        }
+        // Moved, not copied: they can hold the whole name table twice.
+        return std::optional<SpliceList>(std::move(applied.plan.splices));
+    });
+    return applied;
+}
+
 } // namespace velkar

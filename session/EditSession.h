@@ -13,6 +13,7 @@
 #include "search/BlankedRecordJournal.h"
 #include "search/CollisionSearch.h"
 #include "search/RecordRestore.h"
+#include "session/AppliedBatch.h"
 #include "session/CubeRecordEdit.h"
 #include "session/EditNote.h"
 #include "session/FileHistory.h"
@@ -136,6 +137,17 @@ public:
     // (PlanCubeRemoval), then reads the file again as changeCube does. Throws
     // as PlanCubeRemoval and as changeCube.
     CubeRecordEdit removeCube(std::int32_t record);
+    // Makes `edits` one after another (PlanEditBatch; an add-cube's name is
+    // typed in UTF-8 and written in the code page in use) and writes them in
+    // one pass (WriteSplices: in place when the file keeps its length), kept
+    // as one edit of the history as `note` says (the plan's splices go to
+    // it and are left empty); then reads the file again,
+    // to Summary depth, with the other options it was opened with. The open
+    // state must hold the name offsets and cell tables. Throws as
+    // PlanEditBatch (TextError for a name as a FormatError led by the
+    // edit's `where`) and WriteSplices, writing nothing, and FileError when
+    // the file changed on disk since it was read or cannot be read again.
+    AppliedBatch applyBatch(std::vector<BatchEdit> edits, const EditNote& note);
 
     // The open file's edit history, as stored; `warning` says why a stored
     // history was ignored. Throws std::logic_error when no file is open.

@@ -1,5 +1,6 @@
 #include "storage/SplicedWrite.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "storage/AtomicReplace.h"
@@ -13,6 +14,35 @@ namespace {
 [[noreturn]] void RefuseOtherBytes(const std::string& path) {
     throw FileChangedError(path + " does not hold the bytes this change was made from: it was changed by another "
                                   "program; nothing was written");
+}
+
+// Writes `old` with `splices` applied (they match it) into `sink`, as
+// WriteSpliced does, while only a stretch of the old file stays resident:
+// the pages behind the write are given back and those ahead brought in, so
+// that rewriting a big file takes little more memory than the change.
+void WriteWindowed(MappedFile& old, std::span<const ByteSplice> splices, ByteSink& sink) {
+    constexpr std::int64_t kStep = std::int64_t{1} << 20, kAhead = std::int64_t{4} << 20;
+    const std::span<const std::uint8_t> bytes = old.bytes();
+    std::int64_t windowAt = 0;
+    old.KeepOnly(0, kAhead);
+    auto copy = [&](std::int64_t from, std::int64_t to) {
+        while (from < to) {
+            const std::int64_t piece = std::min(to - from, kStep);
+            sink.write(bytes.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(piece)));
+            from += piece;
+            if (from - windowAt >= kStep) {
+                windowAt = from;
+                old.KeepOnly(from - kStep, from + kAhead);
+            }
+        }
+    };
+    std::int64_t at = 0;
+    for (const ByteSplice& s : splices) {
+        copy(at, s.offset);
+        if (!s.inserted.empty()) sink.write(s.inserted);
+        at = s.offset + static_cast<std::int64_t>(s.removed.size());
+    }
+    copy(at, static_cast<std::int64_t>(bytes.size()));
 }
 
 } // namespace
@@ -33,8 +63,7 @@ FileStamp WriteSplices(const std::string& path, const FileStamp& expected, std::
         return WriteInPlace(path, expected, patches, fs);
     }
     return ReplaceFile(
-        path, expected, [&](ByteSink& sink) { ReadMapped(old, [&] { WriteSpliced(old.bytes(), splices, sink); }); },
-        fs);
+        path, expected, [&](ByteSink& sink) { ReadMapped(old, [&] { WriteWindowed(old, splices, sink); }); }, fs);
 }
 
 } // namespace velkar

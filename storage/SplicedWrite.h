@@ -12,7 +12,8 @@ namespace velkar {
 // Applies `splices` to the file at `path`, which must still be as `expected`
 // stamps it and hold each splice's removed bytes: a length-keeping change is
 // written in place (WriteInPlace), any other replaces the file (ReplaceFile),
-// with their locks, syncs and metadata keeping. Returns the new stamp.
+// with their locks, syncs and metadata keeping; a rewrite keeps only a
+// stretch of the old file resident at a time. Returns the new stamp.
 // Throws FileChangedError, writing nothing, when the file was changed since
 // `expected` or does not hold the removed bytes; otherwise as WriteInPlace or
 // ReplaceFile.

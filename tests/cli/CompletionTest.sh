@@ -59,7 +59,8 @@ kinds="Mesh4ds RotationalCube Cube Sphere Plane Cylinder"
 files="<files>"
 
 # The command and the options before it.
-expect "info names find check delete restore add-cube set-cube remove-cube set-size-limit history undo redo sample materials \
+expect "info names find check delete restore add-cube set-cube remove-cube set-size-limit apply history undo redo sample \
+    materials \
     --version --help" \
     klztool ""
 expect "check" klztool ch
@@ -124,6 +125,11 @@ expect "" klztool set-cube t.klz 62 --center -5,0,5 ""
 expect "--center --cells" klztool set-cube t.klz 62 --c
 expect "$files" klztool remove-cube ""
 expect "" klztool remove-cube t.klz ""
+# apply FILE EDITS: two files, then nothing.
+expect "$files" klztool apply ""
+expect "$files" klztool apply t.klz ""
+expect "" klztool apply t.klz edits.jsonl ""
+expect "--codepage" klztool apply t.klz --c
 expect "$files" klztool undo ""
 expect "--json --help --steps" klztool undo t.klz -
 expect "" klztool redo t.klz --steps ""
