@@ -7,11 +7,13 @@
 
 #include "ui/Colours.h"
 #include "ui/Controls.h"
+#include "ui/WindowRole.h"
 
 namespace velkar::ui {
 
 BlankedRecordsWindow::BlankedRecordsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("blankedRecordsWindow"));
+    SpeakAsWindow(*this);
     setWindowTitle(QStringLiteral("Blanked records"));
     setFont(WindowFont());
     SetBackground(this, colours::kPanel);

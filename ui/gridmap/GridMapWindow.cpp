@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/FormatError.h"
+#include "ui/WindowRole.h"
 #include "ui/gridmap/GridMapGeometry.h"
 #include "ui/gridmap/GridMapLegend.h"
 #include "ui/gridmap/GridMapView.h"
@@ -22,6 +23,7 @@ GridMapWindow::GridMapWindow(QWidget* parent)
       fileLabel_(new QLabel(this)),
       pickedLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("GridMap"));
+    SpeakAsWindow(*this);
     setWindowTitle(tr("Grid map"));
     resize(820, 620);
 
