@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStatusBar>
 
 #include "tests/ui/GridMapTestApp.h"
@@ -48,6 +50,8 @@ TEST_F(AccessibleWindowsTest, TheMapsCanvasAndStatusAreNamed) {
     auto* status = map.findChild<QStatusBar*>(QStringLiteral("GridMapStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(SpokenName(status), "Grid map status");
+    for (QLabel* label : map.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^GridMap"))))
+        EXPECT_FALSE(SpokenName(label).isEmpty()) << label->objectName().toStdString();
 }
 
 TEST_F(AccessibleWindowsTest, TheReloadStripAndEachOfItsControlsAreNamed) {
