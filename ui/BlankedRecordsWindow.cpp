@@ -1,5 +1,6 @@
 #include "ui/BlankedRecordsWindow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -7,9 +8,25 @@
 
 #include "ui/Colours.h"
 #include "ui/Controls.h"
+#include "ui/FileInfoPanel.h"
+#include "ui/FindPanel.h"
 #include "ui/WindowRole.h"
 
 namespace velkar::ui {
+
+QString BlankedRecordText(const BlankedRecord& r, const ObjectNameLookup& nameOf) {
+    const QString record = QString::fromStdString(r.Name());
+    if (!r.Listed) return record;
+    QString text = QCoreApplication::translate("FindPanel", "Клип.№ ") + QString::number(r.Listed->Number) +
+                   QCoreApplication::translate("BlankedRecordsWindow", " in the \"%1\" list at X %2, Z %3")
+                       .arg(ResultListCaption(r.Kind), FloatText(r.Listed->X), FloatText(r.Listed->Z));
+    if (const std::optional<std::int32_t> object = r.ObjectIndex()) {
+        const QString name = nameOf ? nameOf(*object) : QString();
+        text += name.isEmpty() ? QCoreApplication::translate("BlankedRecordsWindow", ", object %1").arg(*object)
+                               : QCoreApplication::translate("BlankedRecordsWindow", ", object \"%1\"").arg(name);
+    }
+    return text + QStringLiteral(" (%1)").arg(record);
+}
 
 BlankedRecordsWindow::BlankedRecordsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("blankedRecordsWindow"));
@@ -30,18 +47,18 @@ BlankedRecordsWindow::BlankedRecordsWindow(QWidget* parent) : QWidget(parent, Qt
     layout->addWidget(summary_);
     layout->addWidget(list);
     layout->addWidget(restoreButton);
-    resize(360, 260);
+    resize(520, 260);
     connect(restoreButton, &QPushButton::clicked, this, [this] {
         if (list->currentRow() >= 0) emit restoreRequested(list->currentRow());
     });
     connect(list, &QListWidget::currentRowChanged, this, [this](int row) { restoreButton->setEnabled(row >= 0); });
-    showRecords({});
+    showRecords({}, {});
 }
 
-void BlankedRecordsWindow::showRecords(const std::vector<BlankedRecord>& records) {
+void BlankedRecordsWindow::showRecords(const std::vector<BlankedRecord>& records, const ObjectNameLookup& nameOf) {
     list->clear();
     for (const BlankedRecord& r : records)
-        list->addItem(QString::fromStdString(r.Name()) + QStringLiteral(" — %1 bytes kept").arg(r.Original.size()));
+        list->addItem(BlankedRecordText(r, nameOf) + QStringLiteral(" — %1 bytes kept").arg(r.Original.size()));
     summary_->setText(records.empty() ? QStringLiteral("No record of the open file was blanked in this run.")
                                       : QStringLiteral("Records blanked in this run whose old bytes are kept. "
                                                        "Restore writes them back while the record is still blank."));

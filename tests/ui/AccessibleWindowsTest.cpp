@@ -6,9 +6,11 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStatusBar>
 
+#include "search/BlankedRecordJournal.h"
 #include "tests/ui/GridMapTestApp.h"
 #include "ui/BlankedRecordsWindow.h"
 #include "ui/ReloadBar.h"
@@ -62,6 +64,31 @@ TEST_F(AccessibleWindowsTest, TheReloadStripAndEachOfItsControlsAreNamed) {
     ASSERT_FALSE(controls.isEmpty());
     for (QAbstractButton* control : controls)
         EXPECT_FALSE(SpokenName(control).isEmpty()) << control->objectName().toStdString();
+}
+
+TEST_F(AccessibleWindowsTest, ABlankedRecordReadsAsTheFindPanelListedIt) {
+    QLocale::setDefault(QLocale::c());
+    // A Cube record whose object index is 2, and a Sphere record, which names no object.
+    const std::vector<std::uint8_t> cube{0x81, 0, 0, 3, 2, 0, 0, 0};
+    const ObjectNameLookup names = [](std::int32_t index) { return index == 2 ? QStringLiteral("wall1") : QString(); };
+    struct Case {
+        const char* what;
+        BlankedRecord record;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a cube with a name",
+         {layout::CollisionKind::Cube, 64, cube, ListedEntry{12.5F, -3, 3}},
+         "Клип.№ 3 in the \"Cube\" list at X 12.5, Z -3, object \"wall1\" (Cube record 2)"},
+        {"a cube whose object has no name",
+         {layout::CollisionKind::Cube, 0, {0x81, 0, 0, 3, 7, 0, 0, 0}, ListedEntry{0, 0, 1}},
+         "Клип.№ 1 in the \"Cube\" list at X 0, Z 0, object 7 (Cube record 0)"},
+        {"a sphere",
+         {layout::CollisionKind::Sphere, 24, {}, ListedEntry{1, 2, 2}},
+         "Клип.№ 2 in the \"Sphere\" list at X 1, Z 2 (Sphere record 1)"},
+        {"not blanked from a search", {layout::CollisionKind::Cube, 32, cube, std::nullopt}, "Cube record 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BlankedRecordText(c.record, names).toStdString(), c.expected) << c.what;
 }
 
 } // namespace
