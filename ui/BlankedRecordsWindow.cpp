@@ -15,7 +15,7 @@
 namespace velkar::ui {
 
 QString BlankedRecordText(const BlankedRecord& r, const ObjectNameLookup& nameOf) {
-    const QString record = QString::fromStdString(r.Name());
+    QString record = QString::fromStdString(r.Name());
     if (!r.Listed) return record;
     QString text = QCoreApplication::translate("FindPanel", "Клип.№ ") + QString::number(r.Listed->Number) +
                    QCoreApplication::translate("BlankedRecordsWindow", " in the \"%1\" list at X %2, Z %3")
@@ -41,13 +41,17 @@ BlankedRecordsWindow::BlankedRecordsWindow(QWidget* parent) : QWidget(parent, Qt
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("blankedList"));
     list->setAccessibleName(QStringLiteral("Blanked records"));
+    // A line names the entry, its list, the point and the object: it wraps rather than scrolls sideways.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     restoreButton = new QPushButton(QStringLiteral("Restore"), this);
     restoreButton->setObjectName(QStringLiteral("restoreBlanked"));
     restoreButton->setAccessibleName(QStringLiteral("Restore the selected record"));
     layout->addWidget(summary_);
     layout->addWidget(list);
     layout->addWidget(restoreButton);
-    resize(520, 260);
+    resize(360, 260);
     connect(restoreButton, &QPushButton::clicked, this, [this] {
         if (list->currentRow() >= 0) emit restoreRequested(list->currentRow());
     });
