@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/ByteReader.h"
 #include "model/FormatError.h"
 #include "search/RecordRestore.h"
 #include "storage/ReadOnlyFile.h"
@@ -19,6 +20,12 @@ std::string BlankedRecord::Name() const {
     return kind + " record at section offset " + std::to_string(RecordOffset);
 }
 
+std::optional<std::int32_t> BlankedRecord::ObjectIndex() const {
+    // Only a Cube record is known to name its object, before the bytes that a blanking clears.
+    if (Kind != layout::CollisionKind::Cube || Original.size() < layout::kCubeObjectIndex + 4u) return std::nullopt;
+    return ByteReader(Original).i32(layout::kCubeObjectIndex, "the blanked Cube record");
+}
+
 bool IsBlanked(layout::CollisionKind kind, std::span<const std::uint8_t> bytes) {
     // Compared with itself, a record is refused only for what it holds in the cleared range.
     return !RestoreRefusal(kind, bytes, bytes);
@@ -30,9 +37,9 @@ void BlankedRecordJournal::startFile(const std::string& path) {
 }
 
 void BlankedRecordJournal::remember(layout::CollisionKind kind, std::uint32_t recordOffset,
-                                    std::span<const std::uint8_t> original) {
+                                    std::span<const std::uint8_t> original, std::optional<ListedEntry> listed) {
     if (find(kind, recordOffset) || IsBlanked(kind, original)) return;
-    records_.push_back({kind, recordOffset, {original.begin(), original.end()}});
+    records_.push_back({kind, recordOffset, {original.begin(), original.end()}, listed});
 }
 
 const BlankedRecord* BlankedRecordJournal::find(layout::CollisionKind kind, std::uint32_t recordOffset) const {

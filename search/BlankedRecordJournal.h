@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/CollisionFile.h"
+#include "search/ListedEntry.h"
 #include "storage/FileSystem.h"
 
 namespace velkar {
@@ -15,10 +16,14 @@ struct BlankedRecord {
     layout::CollisionKind Kind;
     std::uint32_t RecordOffset;         // relative to the kind's section
     std::vector<std::uint8_t> Original; // the whole record before it was blanked
+    std::optional<ListedEntry> Listed;  // the search entry it was blanked from, when one
 
     // The record's 0-based index in its section; nothing when it does not lie
     // on a record boundary.
     std::optional<std::int64_t> Index() const;
+    // The object whose name the record names (ObjectNames index), read from
+    // Original; nothing for a kind whose record ties no object to itself.
+    std::optional<std::int32_t> ObjectIndex() const;
     // The record for people: "Cube record 3" (or "... at section offset 7").
     std::string Name() const;
 };
@@ -44,9 +49,11 @@ public:
     void startFile(const std::string& path);
 
     // Notes that the record of `kind` at `recordOffset` was blanked over
-    // `original`. An earlier entry for the same record keeps its bytes; an
+    // `original`, from the search entry `listed` when there was one. An
+    // earlier entry for the same record keeps its bytes and its listing; an
     // `original` that was blank already brings nothing back and is not kept.
-    void remember(layout::CollisionKind kind, std::uint32_t recordOffset, std::span<const std::uint8_t> original);
+    void remember(layout::CollisionKind kind, std::uint32_t recordOffset, std::span<const std::uint8_t> original,
+                  std::optional<ListedEntry> listed = std::nullopt);
     // The entry for that record, or null.
     const BlankedRecord* find(layout::CollisionKind kind, std::uint32_t recordOffset) const;
     void forget(layout::CollisionKind kind, std::uint32_t recordOffset);

@@ -1,6 +1,8 @@
 #include "session/EditSession.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -22,7 +24,7 @@ namespace {
 
 // The record for people, as the journal names it: "Cube record 3".
 std::string RecordName(layout::CollisionKind kind, std::uint32_t recordOffset) {
-    return BlankedRecord{kind, recordOffset, {}}.Name();
+    return BlankedRecord{kind, recordOffset, {}, {}}.Name();
 }
 
 // The inputs of a rewrite of one record, for its history entry.
@@ -32,6 +34,20 @@ std::string RecordInputs(const char* op, layout::CollisionKind kind, std::int64_
                          "\",\"record_offset\":" + std::to_string(recordOffset);
     if (source) inputs += std::string(",\"source\":\"") + source + "\"";
     return inputs + "}";
+}
+
+// `inputs` (a JSON object) with the search entry the record was listed as:
+// its number and the point searched.
+std::string WithListing(std::string inputs, const ListedEntry& listed) {
+    // The shortest text that reads back as the same float, as the find panel shows the point.
+    auto number = [](float v) {
+        if (!std::isfinite(v)) return std::string("null");
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
+    inputs.pop_back();
+    return inputs + ",\"entry\":" + std::to_string(listed.Number) + ",\"x\":" + number(listed.X) +
+           ",\"z\":" + number(listed.Z) + "}";
 }
 
 // The bytes [offset, offset + length) of the file at `path` while it is as
@@ -247,14 +263,16 @@ RecordEdit EditSession::blank(layout::CollisionKind kind, std::size_t index) {
     RecordEdit edit{
         RecordChange::Blanked, kind, e.RecordOffset, e.FileOffset, e.Backup, entriesNaming(kind, e.RecordOffset), {}};
     const std::int64_t size = layout::Info(kind).recordSize;
-    edit.write = runWrite("blank " + RecordName(kind, e.RecordOffset),
-                          {"Blank " + RecordName(kind, e.RecordOffset), RecordInputs("blank", kind, e.RecordOffset)},
-                          [&](std::string& whyNot) {
-                              return inPlace(
-                                  e.FileOffset, size,
-                                  [&] { DeleteClip(f, search_.Lists[layout::Index(kind)], index, fs_); }, whyNot);
-                          });
-    journal_.remember(kind, e.RecordOffset, e.Backup);
+    const SearchPoint point = point_.value_or(SearchPoint{});
+    const ListedEntry listed{point.x, point.z, index + 1};
+    edit.write = runWrite(
+        "blank " + RecordName(kind, e.RecordOffset),
+        {"Blank " + RecordName(kind, e.RecordOffset), WithListing(RecordInputs("blank", kind, e.RecordOffset), listed)},
+        [&](std::string& whyNot) {
+            return inPlace(
+                e.FileOffset, size, [&] { DeleteClip(f, search_.Lists[layout::Index(kind)], index, fs_); }, whyNot);
+        });
+    journal_.remember(kind, e.RecordOffset, e.Backup, listed);
     return edit;
 }
 

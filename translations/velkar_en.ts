@@ -118,5 +118,9 @@
         <source>( ) Клип.№ </source>
         <translation>( ) Clip no. </translation>
     </message>
+    <message>
+        <source>Клип.№ </source>
+        <translation>Clip no. </translation>
+    </message>
 </context>
 </TS>

@@ -264,7 +264,7 @@ void MainWindow::setUpStartState() {
     aboutPanel_->dateLine->setText(QStringLiteral("September, 2006 y."));
     setWindowTitle(kCaption);
     BuildCellRecordSizeTable();
-    cubePanel_->materialBox->addItems(SurfaceMaterialNames());
+    cubePanel_->materialBox->addItems(SurfaceMaterialEntries());
     cubePanel_->materialBox->setCurrentIndex(-1);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/BlankedRecordsWindow.h"
 #include "ui/FindPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ObjectListModel.h"
 #include "ui/ScreenFit.h"
 #include "ui/UserDialogs.h"
 
@@ -14,6 +15,14 @@ namespace velkar::ui {
 namespace {
 
 const QString kJournalTitle = QStringLiteral("Blanked records");
+
+// The names of the open file's objects as the object list shows them.
+ObjectNameLookup NamesIn(const ObjectListModel& names) {
+    return [&names](std::int32_t index) {
+        if (index < 0 || index >= names.rowCount()) return QString();
+        return names.data(names.index(index)).toString();
+    };
+}
 
 } // namespace
 
@@ -33,7 +42,8 @@ void MainWindow::showJournalFollow(const JournalFollow& follow) {
     if (dropped.empty()) return;
     QStringList lines;
     for (const DroppedRecord& d : dropped)
-        lines << QStringLiteral("%1: %2").arg(QString::fromStdString(d.Record.Name()), QString::fromStdString(d.Why));
+        lines << QStringLiteral("%1: %2").arg(BlankedRecordText(d.Record, NamesIn(*objectNames_)),
+                                              QString::fromStdString(d.Why));
     dialogs_->tell(kJournalTitle,
                    QStringLiteral("%1 changed since it was blanked, so its old bytes were let go and it can no "
                                   "longer be restored here:\n%2")
@@ -43,8 +53,9 @@ void MainWindow::showJournalFollow(const JournalFollow& follow) {
 }
 
 void MainWindow::showJournal() {
-    if (blankedWindow_) blankedWindow_->showRecords(session_.journal().records());
+    if (blankedWindow_) blankedWindow_->showRecords(session_.journal().records(), NamesIn(*objectNames_));
 }
+
 
 void MainWindow::showBlankedRecords() {
     if (!blankedWindow_) {

@@ -14,4 +14,14 @@ const QStringList& SurfaceMaterialNames() {
     return names;
 }
 
+const QStringList& SurfaceMaterialEntries() {
+    static const QStringList entries = [] {
+        QStringList list;
+        const QStringList& names = SurfaceMaterialNames();
+        for (qsizetype code = 0; code < names.size(); ++code) list << QString::number(code) + u' ' + names[code];
+        return list;
+    }();
+    return entries;
+}
+
 } // namespace velkar::ui

@@ -13,6 +13,7 @@ ReloadBar::ReloadBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reloadBar"));
     // A style sheet, because the tool bar that holds the strip paints over a palette's colour.
     setAttribute(Qt::WA_StyledBackground);
+    setAccessibleName(tr("The file was changed by another program"));
     setStyleSheet(QStringLiteral("#reloadBar { background-color: %1; }").arg(colours::kReloadBar.name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);

@@ -172,6 +172,40 @@ TEST_F(HistoryTest, SessionsEditingOneFileKeepOneHistory) {
     EXPECT_EQ(test::ReadFile(path), start);
 }
 
+// A blanking keeps the entry it was made from, the point and the object its
+// record names, in the journal for this run and in the history for later runs.
+TEST_F(HistoryTest, ABlankingKeepsTheEntryItWasMadeFrom) {
+    test::FileSpec fixture = test::EveryKindInCellOne();
+    fixture.names = {"zero", "one"};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    {
+        EditSession session;
+        session.open(path);
+        session.find(7.5F, 2.25F);
+        session.blank(layout::CollisionKind::Cube, 0);
+        session.blank(layout::CollisionKind::Sphere, 0);
+        const std::vector<BlankedRecord>& kept = session.journal().records();
+        ASSERT_EQ(kept.size(), 2u);
+        ASSERT_TRUE(kept[0].Listed);
+        EXPECT_EQ(kept[0].Listed->Number, 1u);
+        EXPECT_EQ(kept[0].Listed->X, 7.5F);
+        EXPECT_EQ(kept[0].Listed->Z, 2.25F);
+        EXPECT_EQ(kept[0].ObjectIndex(), std::optional<std::int32_t>(0));
+        // A sphere's record ties no object to itself.
+        EXPECT_EQ(kept[1].ObjectIndex(), std::nullopt);
+    }
+    // Started again: the journal is gone, the history still tells.
+    EditSession later;
+    later.open(path);
+    EXPECT_TRUE(later.journal().records().empty());
+    std::optional<std::string> warning;
+    const EditHistory history = later.history(warning);
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries[0].what, "Blank Cube record 0");
+    EXPECT_EQ(history.entries[0].inputs,
+              R"({"op":"blank","kind":"Cube","record_offset":0,"entry":1,"x":7.5,"z":2.25})");
+}
+
 TEST_F(HistoryTest, ATornOrForeignHistoryIsIgnoredWithAWarning) {
     const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
     const std::string other = test::WriteTempFile(test::BuildFile(test::WorkedExample()));

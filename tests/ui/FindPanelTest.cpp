@@ -276,8 +276,12 @@ private slots:
         ui::BlankedRecordsWindow* journal = w.window.blankedRecordsWindow();
         QVERIFY(journal && journal->isVisible());
         QCOMPARE(journal->list->count(), 2);
-        QVERIFY(journal->list->item(0)->text().startsWith(QStringLiteral("Cylinder record 1")));
-        QVERIFY(journal->list->item(1)->text().startsWith(QStringLiteral("Cube record 1")));
+        // Each line names the entry as the find panel listed it, and the object where the record names one.
+        QCOMPARE(journal->list->item(0)->text(),
+                 QStringLiteral("Клип.№ 1 in the \"Cylinder\" list at X 5, Z 5 (Cylinder record 1) — 20 bytes kept"));
+        QCOMPARE(journal->list->item(1)->text(),
+                 QStringLiteral(
+                     "Клип.№ 1 in the \"Cube\" list at X 5, Z 5, object \"two\" (Cube record 1) — 32 bytes kept"));
         journal->list->setCurrentRow(0);
         QTest::mouseClick(journal->restoreButton, Qt::LeftButton);
         QCOMPARE(w.list("kk84")->item(0)->text(), QStringLiteral("( ) Клип.№ 1")); // the entry follows its record

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMenuBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -135,13 +136,21 @@ private slots:
         QCOMPARE(materials->count(), 46);
         QCOMPARE(materials->currentIndex(), -1);
         QCOMPARE(materials->currentText(), QString());
-        QCOMPARE(materials->itemText(0), QStringLiteral("Empty"));
-        QCOMPARE(materials->itemText(3), QStringLiteral("Sidewalk"));
-        QCOMPARE(materials->itemText(4), QStringLiteral("Concrete "));
-        QCOMPARE(materials->itemText(12), QStringLiteral("Empty"));
-        QCOMPARE(materials->itemText(17), QStringLiteral("Marble\\stone\\tile"));
-        QCOMPARE(materials->itemText(45), QStringLiteral("Country road?"));
+        // Each entry is the material's code and name, so that names that repeat read apart.
+        QCOMPARE(materials->itemText(0), QStringLiteral("0 Empty"));
+        QCOMPARE(materials->itemText(3), QStringLiteral("3 Sidewalk"));
+        QCOMPARE(materials->itemText(4), QStringLiteral("4 Concrete "));
+        QCOMPARE(materials->itemText(12), QStringLiteral("12 Empty"));
+        QCOMPARE(materials->itemText(17), QStringLiteral("17 Marble\\stone\\tile"));
+        QCOMPARE(materials->itemText(45), QStringLiteral("45 Country road?"));
         QCOMPARE(ui::SurfaceMaterialNames().count(QStringLiteral("Empty")), 8);
+        QCOMPARE(ui::SurfaceMaterialNames().count(QStringLiteral("Sidewalk")), 2);
+        QStringList entries;
+        for (int i = 0; i < materials->count(); ++i) entries << materials->itemText(i);
+        QCOMPARE(entries, ui::SurfaceMaterialEntries());
+        QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
+        for (int code = 0; code < entries.size(); ++code)
+            QVERIFY(entries[code].endsWith(u' ' + ui::SurfaceMaterialNames()[code]));
     }
 
     void showsAndHidesPanels_data() {

@@ -140,6 +140,22 @@ std::optional<std::int32_t> GridMapView::cubeAt(QPointF p) const {
     return best;
 }
 
+bool GridMapView::overCube(std::int32_t record, QPointF p) const {
+    if (!hasFile_ || record < 0 || record >= cubes_.recordCount() || !cubes_.drawn(record)) return false;
+    const CubeBoxXZ& c = cubes_.footprint(record);
+    const QRectF near = screenRect({c.minX, c.minZ, c.maxX, c.maxZ})
+                            .normalized()
+                            .adjusted(-kPickDistance, -kPickDistance, kPickDistance, kPickDistance);
+    return near.contains(p);
+}
+
+std::size_t GridMapView::cubesInView() const {
+    if (!hasFile_) return 0;
+    std::vector<std::int32_t> seen;
+    cubes_.query(visibleWorld(), seen);
+    return seen.size();
+}
+
 void GridMapView::setHighlightedCell(std::optional<std::int32_t> cell) {
     const std::int64_t cells = static_cast<std::int64_t>(grid_.CellCountX) * grid_.CellCountZ;
     if (cell && (*cell < 1 || *cell > cells || !GridWorldRect(grid_))) cell.reset();
@@ -156,6 +172,7 @@ void GridMapView::fit() {
     centreX_ = (target.minX + target.maxX) / 2;
     centreZ_ = (target.minZ + target.maxZ) / 2;
     update();
+    emit viewChanged();
 }
 
 QPointF GridMapView::worldToScreen(double x, double z) const {
@@ -205,6 +222,7 @@ void GridMapView::zoomAbout(QPointF p, double factor) {
     centreZ_ += before.y() - after.y();
     userMoved_ = true;
     update();
+    emit viewChanged();
 }
 
 void GridMapView::panBy(QPointF pixels) {
@@ -212,10 +230,12 @@ void GridMapView::panBy(QPointF pixels) {
     centreZ_ += pixels.y() / pixelsPerUnit_;
     userMoved_ = true;
     update();
+    emit viewChanged();
 }
 
 void GridMapView::resizeEvent(QResizeEvent*) {
     if (!userMoved_) fit();
+    else emit viewChanged();
 }
 
 void GridMapView::mousePressEvent(QMouseEvent* event) {
@@ -238,6 +258,7 @@ void GridMapView::mouseMoveEvent(QMouseEvent* event) {
         }
     }
     emit cursorTextChanged(describe(p));
+    emit cursorMoved(p);
 }
 
 void GridMapView::mouseReleaseEvent(QMouseEvent* event) {

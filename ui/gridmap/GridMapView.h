@@ -23,6 +23,11 @@ namespace velkar::ui {
 // The shortest text that reads back to `v`, with the locale's decimal point.
 QString ShortFloatText(float v);
 
+// Where a corner's label of `size` goes beside its mark at `mark`: below and
+// right of it (`below`) or above and left, on the other side when that side
+// leaves `area`, and moved into `area` as far as it fits.
+QRectF CornerLabelBox(QSizeF size, QPointF mark, bool below, const QRectF& area);
+
 // The drawing of a collision file's grid: cells shaded by ReferenceCount,
 // cube footprints outlined, the clip area's corners marked and one cell
 // highlighted; X grows to the right and Z upwards. A cube smaller on screen
@@ -70,6 +75,10 @@ public:
     const GridMapImage& shading() const { return image_; }
     // The number of cubes drawn, and all Cube records by record number.
     std::size_t cubeCount() const { return cubes_.drawnCount(); }
+    // The number of cubes drawn that meet the part of the grid in view.
+    std::size_t cubesInView() const;
+    // The descriptor of the file shown.
+    const CollisionFile& shownGrid() const { return grid_; }
     const GridMapCubeIndex& cubes() const { return cubes_; }
     // Whether record `record` is drawn as an outline at the present zoom
     // rather than in the density layer.
@@ -77,6 +86,9 @@ public:
     // The outlined cube whose outline passes within kPickDistance pixels of
     // widget position `p`, the nearest if several; nothing when none does.
     std::optional<std::int32_t> cubeAt(QPointF p) const;
+    // True when widget position `p` lies on Cube record `record`'s footprint
+    // or within kPickDistance pixels of its outline.
+    bool overCube(std::int32_t record, QPointF p) const;
 
     // Where world point (x, z) is drawn, in widget pixels.
     QPointF worldToScreen(double x, double z) const;
@@ -96,6 +108,10 @@ signals:
     void cubePicked(std::int32_t record);
     // The status text for the cursor changed; empty when the cursor left.
     void cursorTextChanged(const QString& text);
+    // The cursor moved to widget position `p`.
+    void cursorMoved(QPointF p);
+    // The zoom or the part of the grid in view changed.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,6 +18,21 @@ constexpr int kDensityAlphaTo = 105;  // the fullest tint, at twice the mean den
 
 } // namespace
 
+QRectF CornerLabelBox(QSizeF size, QPointF mark, bool below, const QRectF& area) {
+    constexpr double kGap = 6;
+    const QPointF belowAt = mark + QPointF(kGap, kGap);
+    const QPointF aboveAt = mark - QPointF(size.width() + kGap, size.height() + kGap);
+    QRectF box(below ? belowAt : aboveAt, size);
+    // The other side when this one leaves the view there and that one does not.
+    if (!area.contains(box)) {
+        const QRectF other(below ? aboveAt : belowAt, size);
+        if (area.contains(other)) return other;
+    }
+    box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - size.width())));
+    box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    return box;
+}
+
 void GridMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(kOutsideColour));
@@ -206,9 +221,9 @@ void GridMapView::paintClipCorners(QPainter& painter) const {
         painter.drawLine(p + QPointF(-6, 0), p + QPointF(6, 0));
         painter.drawLine(p + QPointF(0, -6), p + QPointF(0, 6));
         const QString text = QStringLiteral("%1 (%2, %3)").arg(c.label, ShortFloatText(c.x), ShortFloatText(c.z));
-        QRectF box = metrics.boundingRect(text);
-        box.adjust(-3, -1, 3, 1);
-        box.moveTopLeft(c.below ? p + QPointF(6, 6) : p + QPointF(-box.width() - 6, -box.height() - 6));
+        // The text's advance and the font's height, so that no glyph pokes out of the box.
+        const QSizeF size(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+        const QRectF box = CornerLabelBox(size, p, c.below, QRectF(rect()));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 210));
         painter.drawRoundedRect(box, 3, 3);

@@ -1,6 +1,7 @@
 #include "ui/gridmap/GridMapWindow.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/FormatError.h"
+#include "ui/WindowRole.h"
 #include "ui/gridmap/GridMapGeometry.h"
 #include "ui/gridmap/GridMapLegend.h"
 #include "ui/gridmap/GridMapView.h"
@@ -22,6 +24,7 @@ GridMapWindow::GridMapWindow(QWidget* parent)
       fileLabel_(new QLabel(this)),
       pickedLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("GridMap"));
+    SpeakAsWindow(*this);
     setWindowTitle(tr("Grid map"));
     resize(820, 620);
 
@@ -42,14 +45,29 @@ GridMapWindow::GridMapWindow(QWidget* parent)
     statusBar->setSizeGripEnabled(true);
     view_->setAccessibleName(tr("Grid map of the cells"));
     cursorLabel_->setObjectName(QStringLiteral("GridMapCursor"));
+    cursorLabel_->setAccessibleName(tr("Under the pointer"));
     fileLabel_->setObjectName(QStringLiteral("GridMapFileInfo"));
+    fileLabel_->setAccessibleName(tr("The grid shown"));
+    fileLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pickedLabel_->setObjectName(QStringLiteral("GridMapPicked"));
-    // A long pick is cut rather than widening the window; the tooltip holds it whole.
-    pickedLabel_->setSizePolicy(QSizePolicy::Ignored, pickedLabel_->sizePolicy().verticalPolicy());
+    pickedLabel_->setAccessibleName(tr("The cube picked"));
     pickedLabel_->hide();
-    statusBar->addWidget(cursorLabel_);
-    statusBar->addWidget(pickedLabel_, 1);
-    statusBar->addPermanentWidget(fileLabel_);
+    // Every text wraps rather than being cut: a narrow window gets taller lines.
+    for (QLabel* label : {cursorLabel_, fileLabel_, pickedLabel_}) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    auto* texts = new QWidget(statusBar);
+    texts->setObjectName(QStringLiteral("GridMapStatusTexts"));
+    auto* lines = new QGridLayout(texts);
+    lines->setContentsMargins(2, 2, 2, 2);
+    lines->setVerticalSpacing(2);
+    lines->addWidget(cursorLabel_, 0, 0);
+    lines->addWidget(fileLabel_, 0, 1);
+    lines->addWidget(pickedLabel_, 1, 0, 1, 2);
+    lines->setColumnStretch(0, 1);
+    lines->setColumnStretch(1, 1);
+    statusBar->addWidget(texts, 1);
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -62,10 +80,20 @@ GridMapWindow::GridMapWindow(QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addWidget(statusBar);
 
-    connect(view_, &GridMapView::cursorTextChanged, cursorLabel_, &QLabel::setText);
+    connect(view_, &GridMapView::cursorTextChanged, this, [this](const QString& text) {
+        cursorLabel_->setText(text);
+        // The pointer left the map: what it picked is no longer under it.
+        if (text.isEmpty()) showPickedText({});
+    });
+    connect(view_, &GridMapView::cursorMoved, this, [this](QPointF p) {
+        if (pickedRecord_ && !view_->overCube(*pickedRecord_, p)) showPickedText({});
+    });
+    connect(view_, &GridMapView::viewChanged, this, &GridMapWindow::describeView);
     connect(view_, &GridMapView::pointPicked, this, &GridMapWindow::pointPicked);
     connect(view_, &GridMapView::cubePicked, this, [this](std::int32_t record) {
         emit cubePicked(record, view_->cubes().records()[static_cast<std::size_t>(record)]);
+        // Kept after the signal, whose receiver shows the pick's text.
+        if (!pickedLabel_->text().isEmpty()) pickedRecord_ = record;
     });
     view_->setFocus();
 }
@@ -126,8 +154,8 @@ bool GridMapWindow::followCubes(const CollisionFile& file, const FileEdit& edit)
 }
 
 void GridMapWindow::showPickedText(const QString& text) {
+    pickedRecord_.reset();
     pickedLabel_->setText(text);
-    pickedLabel_->setToolTip(text);
     pickedLabel_->setVisible(!text.isEmpty());
 }
 
@@ -139,16 +167,25 @@ QString GridMapWindow::cursorText() const { return cursorLabel_->text(); }
 QString GridMapWindow::fileText() const { return fileLabel_->text(); }
 QString GridMapWindow::pickedText() const { return pickedLabel_->text(); }
 
-void GridMapWindow::describeFile(const CollisionFile& file, const QString& problem) {
-    QString text = tr("%1 × %2 cells, %3 cubes drawn")
-                       .arg(file.CellCountX)
-                       .arg(file.CellCountZ)
-                       .arg(static_cast<qulonglong>(view_->cubeCount()));
-    if (!GridWorldRect(file)) text = tr("%1 × %2 cells: no grid to draw").arg(file.CellCountX).arg(file.CellCountZ);
-    if (!problem.isEmpty()) text += QStringLiteral("  —  ") + problem;
-    fileLabel_->setText(text);
+void GridMapWindow::describeFile(const CollisionFile&, const QString& problem) {
+    problem_ = problem;
+    describeView();
     cursorLabel_->clear();
     showPickedText({});
+}
+
+void GridMapWindow::describeView() {
+    if (!view_->hasFile()) return;
+    const CollisionFile& grid = view_->shownGrid();
+    const auto all = static_cast<qulonglong>(view_->cubeCount());
+    const auto seen = static_cast<qulonglong>(view_->cubesInView());
+    QString text =
+        seen == all
+            ? tr("%1 × %2 cells, %3 cubes drawn").arg(grid.CellCountX).arg(grid.CellCountZ).arg(all)
+            : tr("%1 × %2 cells, %3 of %4 cubes drawn").arg(grid.CellCountX).arg(grid.CellCountZ).arg(seen).arg(all);
+    if (!GridWorldRect(grid)) text = tr("%1 × %2 cells: no grid to draw").arg(grid.CellCountX).arg(grid.CellCountZ);
+    if (!problem_.isEmpty()) text += QStringLiteral("  —  ") + problem_;
+    fileLabel_->setText(text);
 }
 
 } // namespace velkar::ui

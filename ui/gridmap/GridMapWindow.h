@@ -35,7 +35,8 @@ public:
     // only the Cube record it touched; reads the Cube section again as
     // showFile does when that cannot be done. Never throws.
     void followEdit(const CollisionFile& file, const FileEdit& edit);
-    // Shows `text` in the status line until the next pick, file or edit.
+    // Shows `text` in the status line until the next pick, file or edit, or
+    // until the pointer leaves the map or, after a cube was picked, that cube.
     void showPickedText(const QString& text);
     // Outlines the cell of the last search, or none.
     void setHighlightedCell(std::optional<std::int32_t> cell);
@@ -56,6 +57,8 @@ signals:
 
 private:
     void describeFile(const CollisionFile& file, const QString& problem);
+    // Names the grid shown and the cubes drawn in the part of it in view.
+    void describeView();
     bool followCubes(const CollisionFile& file, const FileEdit& edit);
 
     GridMapView* view_;
@@ -63,7 +66,9 @@ private:
     QLabel* cursorLabel_;
     QLabel* fileLabel_;
     QLabel* pickedLabel_;
-    bool cubesRead_ = false; // the cubes shown are those of the file shown
+    bool cubesRead_ = false;                   // the cubes shown are those of the file shown
+    QString problem_;                          // why the cubes are not shown, or empty
+    std::optional<std::int32_t> pickedRecord_; // the cube whose text the status line shows
 };
 
 } // namespace velkar::ui
