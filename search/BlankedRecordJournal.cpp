@@ -57,6 +57,7 @@ std::vector<DroppedRecord> BlankedRecordJournal::keepStillBlank(const CollisionF
     if (records_.empty()) return {};
     // Every record is read before any entry goes, so that a failing read keeps them all.
     std::vector<std::optional<std::string>> refusals(records_.size());
+    std::vector<bool> back(records_.size(), false);
     ReadOnlyFile in(file.FilePath, fs);
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const BlankedRecord& r = records_[i];
@@ -68,11 +69,14 @@ std::vector<DroppedRecord> BlankedRecordJournal::keepStillBlank(const CollisionF
         }
         std::vector<std::uint8_t> current(size);
         in.read(current.data(), size, at);
-        refusals[i] = RestoreRefusal(r.Kind, current, r.Original);
+        // A record that holds its old bytes again (an undo put it back) has nothing left to restore.
+        back[i] = std::equal(current.begin(), current.end(), r.Original.begin(), r.Original.end());
+        if (!back[i]) refusals[i] = RestoreRefusal(r.Kind, current, r.Original);
     }
     std::vector<DroppedRecord> dropped;
     std::vector<BlankedRecord> kept;
     for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (back[i]) continue;
         if (refusals[i]) dropped.push_back({std::move(records_[i]), *refusals[i]});
         else kept.push_back(std::move(records_[i]));
     }

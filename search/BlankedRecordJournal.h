@@ -61,7 +61,8 @@ public:
     const std::vector<BlankedRecord>& records() const { return records_; }
 
     // Keeps the entries whose record in `file` (loaded from filePath()) is
-    // still blank where it was blanked and unchanged elsewhere; returns the
+    // still blank where it was blanked and unchanged elsewhere; forgets
+    // quietly those whose record holds its old bytes again; returns the
     // others, which are forgotten. Throws FileError, keeping every entry, when
     // the file cannot be read.
     std::vector<DroppedRecord> keepStillBlank(const CollisionFile& file, FileSystem& fs = SystemFileSystem());

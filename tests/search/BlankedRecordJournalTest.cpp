@@ -85,6 +85,21 @@ TEST(BlankedRecordJournal, DropsWhatChangedSinceItWasBlanked) {
     EXPECT_EQ(b.journal.records()[0].RecordOffset, 0u);
 }
 
+TEST(BlankedRecordJournal, ForgetsQuietlyARecordThatHoldsItsOldBytesAgain) {
+    // As an undo of the blanking leaves it: nothing is lost, so nothing is told.
+    Blanked b;
+    {
+        std::fstream file(b.path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(b.file.SectionStart(CollisionKind::Cylinder) + 20);
+        const std::vector<std::uint8_t>& old = b.original(1);
+        file.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    }
+    const CollisionFile reloaded = LoadCollisionFile(b.path);
+    EXPECT_TRUE(b.journal.keepStillBlank(reloaded).empty());
+    ASSERT_EQ(b.journal.records().size(), 1u);
+    EXPECT_EQ(b.journal.records()[0].RecordOffset, 0u);
+}
+
 TEST(BlankedRecordJournal, ARestoreOverAChangedRecordWritesNothingAndForgetsIt) {
     Blanked b;
     // Changed through our own write, so the stamp still matches: only the record tells.

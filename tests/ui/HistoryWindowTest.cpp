@@ -83,14 +83,8 @@ struct HistoryHarness : WindowHarness {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
     }
-    // What the window told, but for the journal's note that undoing a blank
-    // let its kept bytes go, which it tells on its own.
-    QString told() const {
-        QStringList told;
-        for (qsizetype i = 0; i < dialogs.messages.size(); ++i)
-            if (dialogs.titles[i] != QStringLiteral("Blanked records")) told << dialogs.messages[i];
-        return told.join('\n');
-    }
+    // Everything the window told.
+    QString told() const { return dialogs.messages.join('\n'); }
 };
 
 class HistoryWindowTest : public QObject {
