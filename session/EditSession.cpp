@@ -162,8 +162,14 @@ WriteRecord EditSession::runWrite(std::string description, const EditNote& note,
         return record;
     }
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    history.commit({std::chrono::duration_cast<std::chrono::seconds>(now).count(), note.what, note.inputs,
-                    record.before, record.after, std::move(*splices)});
+    HistoryEntry entry;
+    entry.time = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    entry.what = note.what;
+    entry.inputs = note.inputs;
+    entry.before = record.before;
+    entry.after = record.after;
+    entry.splices = std::move(*splices);
+    history.commit(std::move(entry));
     record.historyWarning = history.warning();
     return record;
 }

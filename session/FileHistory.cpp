@@ -1,6 +1,7 @@
 #include "session/FileHistory.h"
 
 #include "model/FormatError.h"
+#include "session/HistoryReader.h"
 #include "storage/FileError.h"
 #include "storage/SplicedWrite.h"
 
@@ -40,6 +41,14 @@ HistoryMove Move(const std::string& path, const std::string& shown, std::size_t 
     HistoryMove move;
     EditHistory history = store.load(move.warning);
     RequireMoves(history, redo, steps, CurrentStamp(path, fs), shown);
+    for (std::size_t s = 0; s < steps; ++s) {
+        HistoryEntry& e = history.entries[redo ? history.done + s : history.done - 1 - s];
+        try {
+            store.loadSplices(e);
+        } catch (const HistoryDamaged& damaged) {
+            throw FileError(std::string(damaged.what()) + "; " + Undone(redo));
+        }
+    }
     try {
         for (std::size_t s = 0; s < steps; ++s) {
             const std::size_t i = redo ? history.done : history.done - 1;

@@ -20,6 +20,23 @@ struct HistoryEntry {
     FileStamp after;       // the file just after it (or, once redone, after the redo)
     SpliceList splices;    // the change, as splices of the file before it
 
+    // Where the store keeps `splices` apart from the list of entries, once it
+    // has stored them; a loaded entry's `splices` stay empty until
+    // HistoryStore::loadSplices reads them, since only a move needs them.
+    std::string spliceFile;
+    std::uint64_t spliceChecksum = 0; // of the splice file's bytes
+    std::uint64_t spliceBytes = 0;    // the splice file's length
+    std::uint64_t spliceCount = 0;    // how many splices it holds
+    std::int64_t firstOffset = 0;     // where the first one lies; 0 when there is none
+
+    // True when `splices` holds the change, not only its summary.
+    bool splicesLoaded() const { return spliceFile.empty() || !splices.empty() || spliceCount == 0; }
+    // How many stretches of the file the edit replaced.
+    std::uint64_t changeCount() const { return splicesLoaded() ? splices.size() : spliceCount; }
+    // Where the first of them lies; 0 when there is none.
+    std::int64_t firstChange() const {
+        return splicesLoaded() ? (splices.empty() ? 0 : splices.front().offset) : firstOffset;
+    }
     // About how many bytes it takes in the store.
     std::size_t storedSize() const;
 };

@@ -51,6 +51,36 @@ FileStamp ReadStamp(HistoryReader& in) {
     return s;
 }
 
+// How an entry keeps its change: in the history file, or in a file of its own beside it.
+constexpr std::uint32_t kSplicesHere = 0, kSplicesApart = 1;
+constexpr std::uint32_t kFirstHistoryVersion = 1; // every change in the history file
+constexpr std::string_view kSpliceMagic = "VLKRSPLC";
+
+void WriteSplices(Writer& out, const SpliceList& splices) {
+    out.u32(static_cast<std::uint32_t>(splices.size()));
+    for (const ByteSplice& s : splices) {
+        out.i64(s.offset);
+        out.run(s.removed);
+        out.run(s.inserted);
+    }
+}
+
+SpliceList ReadSplices(HistoryReader& in) {
+    SpliceList splices(in.count(kSpliceMinimum));
+    for (ByteSplice& s : splices) {
+        s.offset = in.i64();
+        s.removed = in.bytes();
+        s.inserted = in.bytes();
+    }
+    return splices;
+}
+
+void RequireFit(const SpliceList& splices, const HistoryEntry& e) {
+    if (e.before.size < 0 || e.after.size < 0 || !SplicesFit(splices, e.before.size) ||
+        SplicedSize(splices, e.before.size) != e.after.size)
+        throw HistoryDamaged("an edit's change does not fit the file it names");
+}
+
 } // namespace
 
 std::vector<std::uint8_t> EncodeHistory(const EditHistory& history) {
@@ -66,11 +96,16 @@ std::vector<std::uint8_t> EncodeHistory(const EditHistory& history) {
         out.text(e.inputs);
         out.stamp(e.before);
         out.stamp(e.after);
-        out.u32(static_cast<std::uint32_t>(e.splices.size()));
-        for (const ByteSplice& s : e.splices) {
-            out.i64(s.offset);
-            out.run(s.removed);
-            out.run(s.inserted);
+        if (e.spliceFile.empty()) {
+            out.u32(kSplicesHere);
+            WriteSplices(out, e.splices);
+        } else {
+            out.u32(kSplicesApart);
+            out.text(e.spliceFile);
+            out.u64(e.spliceChecksum);
+            out.u64(e.spliceBytes);
+            out.u64(e.spliceCount);
+            out.i64(e.firstOffset);
         }
     }
     out.u64(Checksum(out.bytes));
@@ -83,7 +118,8 @@ EditHistory DecodeHistory(std::span<const std::uint8_t> bytes) {
     const std::span<const std::uint8_t> body = bytes.first(bytes.size() - 8);
     HistoryReader in(body);
     in.take(kMagic.size());
-    if (const std::uint32_t version = in.u32(); version != kHistoryVersion)
+    const std::uint32_t version = in.u32();
+    if (version != kHistoryVersion && version != kFirstHistoryVersion)
         throw HistoryDamaged("it is of version " + std::to_string(version) + ", not " +
                              std::to_string(kHistoryVersion));
     HistoryReader tail(bytes.last(8));
@@ -99,18 +135,52 @@ EditHistory DecodeHistory(std::span<const std::uint8_t> bytes) {
         e.inputs = in.text();
         e.before = ReadStamp(in);
         e.after = ReadStamp(in);
-        e.splices.resize(in.count(kSpliceMinimum));
-        for (ByteSplice& s : e.splices) {
-            s.offset = in.i64();
-            s.removed = in.bytes();
-            s.inserted = in.bytes();
+        const std::uint32_t where = version == kFirstHistoryVersion ? kSplicesHere : in.u32();
+        if (where == kSplicesHere) {
+            e.splices = ReadSplices(in);
+            RequireFit(e.splices, e);
+        } else if (where == kSplicesApart) {
+            e.spliceFile = in.text();
+            e.spliceChecksum = in.u64();
+            e.spliceBytes = in.u64();
+            e.spliceCount = in.u64();
+            e.firstOffset = in.i64();
+            // The file is named by the store, never a path: nothing outside its folder is read.
+            if (e.spliceFile.empty() || e.spliceFile.find('/') != std::string::npos || e.spliceFile[0] == '.')
+                throw HistoryDamaged("an edit names its change in a file outside the history's folder");
+            if (e.before.size < 0 || e.after.size < 0)
+                throw HistoryDamaged("an edit's change does not fit the file it names");
+        } else {
+            throw HistoryDamaged("an edit keeps its change in an unknown way");
         }
-        if (e.before.size < 0 || e.after.size < 0 || !SplicesFit(e.splices, e.before.size) ||
-            SplicedSize(e.splices, e.before.size) != e.after.size)
-            throw HistoryDamaged("an edit's change does not fit the file it names");
     }
     if (in.left() != 0) throw HistoryDamaged("it holds bytes after its last edit");
     return history;
+}
+
+std::uint64_t ChangeChecksum(std::span<const std::uint8_t> bytes) { return Checksum(bytes); }
+
+std::vector<std::uint8_t> EncodeSplices(const SpliceList& splices) {
+    Writer out;
+    out.bytes.assign(kSpliceMagic.begin(), kSpliceMagic.end());
+    WriteSplices(out, splices);
+    out.u64(Checksum(out.bytes));
+    return std::move(out.bytes);
+}
+
+SpliceList DecodeSplices(std::span<const std::uint8_t> bytes, const HistoryEntry& entry) {
+    if (bytes.size() != entry.spliceBytes || ChangeChecksum(bytes) != entry.spliceChecksum || bytes.size() < 8)
+        throw HistoryDamaged("the change of \"" + entry.what + "\" was cut short or damaged");
+    if (!std::equal(kSpliceMagic.begin(), kSpliceMagic.end(), bytes.begin()))
+        throw HistoryDamaged("the change of \"" + entry.what + "\" is not a velkar change file");
+    HistoryReader in(bytes.first(bytes.size() - 8));
+    in.take(kSpliceMagic.size());
+    SpliceList splices = ReadSplices(in);
+    if (in.left() != 0 || splices.size() != entry.spliceCount ||
+        (!splices.empty() && splices.front().offset != entry.firstOffset))
+        throw HistoryDamaged("the change of \"" + entry.what + "\" is not the one its history names");
+    RequireFit(splices, entry);
+    return splices;
 }
 
 } // namespace velkar

@@ -1,8 +1,12 @@
 #pragma once
 // The bytes of a history file: "VLKRHIST", a version, the level file's
 // resolved path, the count of done entries, the entries, and a checksum of
-// everything before it. Numbers are little-endian; texts and byte runs carry
-// a 32-bit length in front.
+// everything before it. An entry keeps its change (its splices) in place, or
+// names the file beside the history that holds it ("VLKRSPLC", the splices, a
+// checksum), with that file's checksum, length and a summary, so that
+// listing and adding edits never read or write the changes of the others.
+// Numbers are little-endian; texts and byte runs carry a 32-bit length in
+// front.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,7 +17,7 @@
 namespace velkar {
 
 // The version that EncodeHistory writes and DecodeHistory reads.
-inline constexpr std::uint32_t kHistoryVersion = 1;
+inline constexpr std::uint32_t kHistoryVersion = 2;
 
 // The history file for `history`.
 std::vector<std::uint8_t> EncodeHistory(const EditHistory& history);
@@ -22,5 +26,16 @@ std::vector<std::uint8_t> EncodeHistory(const EditHistory& history);
 // whole history file of this version: cut short, with a wrong checksum, a
 // count or length beyond the bytes, or splices that do not fit together.
 EditHistory DecodeHistory(std::span<const std::uint8_t> bytes);
+
+// The checksum that an entry keeps of its change file's bytes.
+std::uint64_t ChangeChecksum(std::span<const std::uint8_t> bytes);
+
+// The change file for `splices`.
+std::vector<std::uint8_t> EncodeSplices(const SpliceList& splices);
+
+// The splices of `entry` from `bytes`, its change file. Throws HistoryDamaged
+// when they are not the file that `entry` names (length, checksum, count) or
+// do not fit the file sizes it records.
+SpliceList DecodeSplices(std::span<const std::uint8_t> bytes, const HistoryEntry& entry);
 
 } // namespace velkar

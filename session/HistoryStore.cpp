@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string_view>
 
 #include "session/HistoryFormat.h"
 #include "storage/DurableFile.h"
@@ -19,6 +23,15 @@ std::string PathHash(const std::string& path) {
     for (const char c : path) hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x100000001b3;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+constexpr char kSpliceSuffix[] = ".change";
+
+std::string RandomHex() {
+    std::random_device random;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
     return text;
 }
 
@@ -59,7 +72,45 @@ EditHistory HistoryStore::load(std::optional<std::string>& warning) const {
 void HistoryStore::save(EditHistory& history) const {
     if (historyPath_.empty()) throw FileError("no folder for the edit history: neither XDG_STATE_HOME nor HOME is set");
     BoundHistory(history);
+    // Each change is written once, to a file of its own, so that adding an
+    // edit never rewrites the changes of the others.
+    for (HistoryEntry& e : history.entries) {
+        if (!e.spliceFile.empty()) continue;
+        const std::vector<std::uint8_t> bytes = EncodeSplices(e.splices);
+        const std::string name = PathHash(levelPath_) + "." + RandomHex() + kSpliceSuffix;
+        WriteFileDurably(folder_ + "/" + name, bytes);
+        e.spliceFile = name;
+        e.spliceChecksum = ChangeChecksum(bytes);
+        e.spliceBytes = bytes.size();
+        e.spliceCount = e.splices.size();
+        e.firstOffset = e.splices.empty() ? 0 : e.splices.front().offset;
+    }
     WriteFileDurably(historyPath_, EncodeHistory(history));
+    RemoveUnnamedChanges(history);
+}
+
+void HistoryStore::loadSplices(HistoryEntry& entry) const {
+    if (entry.splicesLoaded()) return;
+    try {
+        const FileContents contents = ReadWholeFile(folder_ + "/" + entry.spliceFile);
+        entry.splices = DecodeSplices(contents.bytes, entry);
+    } catch (const FileError& e) {
+        throw HistoryDamaged("the change of \"" + entry.what + "\" cannot be read: " + e.what());
+    }
+}
+
+void HistoryStore::RemoveUnnamedChanges(const EditHistory& history) const {
+    // Changes of dropped or replaced entries, and of a save that a crash cut
+    // short, are named by no entry; the lock keeps another writer out.
+    std::set<std::string> named;
+    for (const HistoryEntry& e : history.entries) named.insert(e.spliceFile);
+    const std::string prefix = PathHash(levelPath_) + ".";
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder_, error)) {
+        const std::string name = item.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(kSpliceSuffix) && !named.contains(name))
+            std::filesystem::remove(item.path(), error);
+    }
 }
 
 void BoundHistory(EditHistory& history, std::size_t entries, std::size_t bytes) {

@@ -15,7 +15,8 @@ inline constexpr std::size_t kHistoryEntries = 200;
 inline constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
 
 // Where the history of one level file lives: "<folder>/<hash of the
-// resolved path>.history", with the path inside, and a lock file beside it
+// resolved path>.history", with the path inside, each edit's change in a
+// "<hash>.<random>.change" file beside it, and a lock file beside them
 // that every writer of the level file holds from before its write until the
 // history is saved, so that processes editing one file keep one history.
 class HistoryStore {
@@ -41,8 +42,15 @@ public:
     // writes it durably. Call with the lock held. Throws FileError when it
     // cannot be written; the old history file stays then.
     void save(EditHistory& history) const;
+    // Reads `entry`'s change from its file beside the history, when it is not
+    // in memory yet. Throws HistoryDamaged when the file is missing, cut
+    // short or not the one the entry names.
+    void loadSplices(HistoryEntry& entry) const;
 
 private:
+    // Removes the change files of this level file that no entry of `history` names.
+    void RemoveUnnamedChanges(const EditHistory& history) const;
+
     std::string levelPath_;
     std::string folder_;
     std::string historyPath_;

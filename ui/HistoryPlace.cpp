@@ -51,18 +51,19 @@ QString InputsPlace(const std::string& text) {
 }
 
 // Where the entry's bytes lie in the file before it.
-QString BytesPlace(const SpliceList& splices) {
-    if (splices.empty()) return {};
-    const QString first = Grouped(splices.front().offset);
-    if (splices.size() == 1) return QStringLiteral("at byte %1").arg(first);
-    return QStringLiteral("at %1 places from byte %2").arg(Grouped(static_cast<long long>(splices.size())), first);
+QString BytesPlace(const HistoryEntry& entry) {
+    const std::uint64_t count = entry.changeCount();
+    if (count == 0) return {};
+    const QString first = Grouped(entry.firstChange());
+    if (count == 1) return QStringLiteral("at byte %1").arg(first);
+    return QStringLiteral("at %1 places from byte %2").arg(Grouped(static_cast<long long>(count)), first);
 }
 
 } // namespace
 
 QString HistoryPlace(const HistoryEntry& entry) {
     QStringList parts;
-    for (const QString& part : {InputsPlace(entry.inputs), BytesPlace(entry.splices)})
+    for (const QString& part : {InputsPlace(entry.inputs), BytesPlace(entry)})
         if (!part.isEmpty()) parts << part;
     return parts.join(QStringLiteral("; "));
 }

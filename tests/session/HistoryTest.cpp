@@ -232,11 +232,105 @@ TEST_F(HistoryTest, ATornOrForeignHistoryIsIgnoredWithAWarning) {
     EXPECT_FALSE(warning);
 }
 
+TEST_F(HistoryTest, EachChangeIsWrittenOnceBesideTheListAndReadOnlyToMoveIt) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const Bytes original = test::ReadFile(path);
+    EditSession session;
+    session.open(path);
+    session.setSizeLimit("1");
+    const HistoryStore store(path);
+    const auto changeFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(state / "velkar"))
+            if (item.path().extension() == ".change") names.insert(item.path().filename().string());
+        return names;
+    };
+    std::optional<std::string> warning;
+    const EditHistory first = store.load(warning);
+    ASSERT_EQ(first.entries.size(), 1u);
+    const std::string firstChange = first.entries[0].spliceFile;
+    const auto firstTime = std::filesystem::last_write_time(state / "velkar" / firstChange);
+    // Listing the history reads no change; adding an edit leaves the older ones alone.
+    EXPECT_TRUE(first.entries[0].splices.empty());
+    EXPECT_EQ(first.entries[0].changeCount(), 1u);
+    session.setSizeLimit("2");
+    EXPECT_EQ(changeFiles().size(), 2u);
+    EXPECT_EQ(std::filesystem::last_write_time(state / "velkar" / firstChange), firstTime);
+    // An edit after an undo drops the undone one, and its change file with it.
+    session.undo();
+    session.setSizeLimit("3");
+    const EditHistory now = store.load(warning);
+    ASSERT_EQ(now.entries.size(), 2u);
+    EXPECT_EQ(changeFiles(), (std::set<std::string>{now.entries[0].spliceFile, now.entries[1].spliceFile}));
+    EXPECT_EQ(now.entries[0].spliceFile, firstChange);
+
+    // A missing or damaged change refuses the undo in plain words and writes nothing.
+    const Bytes edited = test::ReadFile(path);
+    const std::filesystem::path change = state / "velkar" / now.entries[1].spliceFile;
+    const Bytes kept = test::ReadFile(change.string());
+    for (const Bytes& damaged : {Bytes(kept.begin(), kept.end() - 1), Bytes{}}) {
+        std::ofstream(change, std::ios::binary)
+            .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+        try {
+            session.undo();
+            ADD_FAILURE() << "an undo from a damaged change went ahead";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("nothing was undone"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(test::ReadFile(path), edited);
+    }
+    std::filesystem::remove(change);
+    EXPECT_THROW(session.undo(), FileError);
+    EXPECT_EQ(test::ReadFile(path), edited);
+    std::ofstream(change, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    session.undo(2);
+    EXPECT_EQ(test::ReadFile(path), original);
+}
+
+// An entry as the format test needs it: its change kept in the history file.
+HistoryEntry Entry(std::int64_t time, std::string what, FileStamp before, FileStamp after, SpliceList splices) {
+    HistoryEntry e;
+    e.time = time;
+    e.what = std::move(what);
+    e.inputs = "{}";
+    e.before = before;
+    e.after = after;
+    e.splices = std::move(splices);
+    return e;
+}
+
+TEST(HistoryFormat, RefusesEveryCutOfAChangeFileAndAChangeThatIsNotTheOneNamed) {
+    HistoryEntry e = Entry(5, "Grow", {10, 1, 2, 3, 4}, {13, 5, 6, 3, 4}, {{2, {1, 2}, {0, 0}}, {10, {}, {9, 9, 9}}});
+    const Bytes bytes = EncodeSplices(e.splices);
+    e.spliceFile = "x.change";
+    e.spliceChecksum = ChangeChecksum(bytes);
+    e.spliceBytes = bytes.size();
+    e.spliceCount = 2;
+    e.firstOffset = 2;
+    EXPECT_EQ(DecodeSplices(bytes, e), e.splices);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_THROW(DecodeSplices(std::span(bytes).first(cut), e), HistoryDamaged) << cut;
+    // Sound bytes, but not those the entry names, or not fitting its file.
+    HistoryEntry other = e;
+    other.spliceCount = 1;
+    EXPECT_THROW(DecodeSplices(bytes, other), HistoryDamaged);
+    other = e;
+    other.after.size = 12;
+    EXPECT_THROW(DecodeSplices(bytes, other), HistoryDamaged);
+    // A history that names a change outside its folder is not trusted.
+    for (const std::string name : {"../x.change", "/etc/passwd", ".x.change"}) {
+        EditHistory history{"/x/tree.klz", {e}, 1};
+        history.entries[0].spliceFile = name;
+        EXPECT_THROW(DecodeHistory(EncodeHistory(history)), HistoryDamaged) << name;
+    }
+}
+
 TEST(HistoryFormat, RefusesEveryCutAndAHugeCountWithoutTrustingIt) {
     EditHistory history{"/x/tree.klz", {}, 1};
     history.entries.push_back(
-        {5, "Blank Cube record 0", "{}", {10, 1, 2, 3, 4}, {10, 5, 6, 3, 4}, {{2, {1, 2}, {0, 0}}}});
-    history.entries.push_back({6, "Grow", "{}", {10, 5, 6, 3, 4}, {12, 7, 8, 3, 4}, {{10, {}, {9, 9}}}});
+        Entry(5, "Blank Cube record 0", {10, 1, 2, 3, 4}, {10, 5, 6, 3, 4}, {{2, {1, 2}, {0, 0}}}));
+    history.entries.push_back(Entry(6, "Grow", {10, 5, 6, 3, 4}, {12, 7, 8, 3, 4}, {{10, {}, {9, 9}}}));
     const Bytes bytes = EncodeHistory(history);
     const EditHistory back = DecodeHistory(bytes);
     EXPECT_EQ(back.path, history.path);
