@@ -158,13 +158,27 @@ EditHistory DecodeHistory(std::span<const std::uint8_t> bytes) {
     return history;
 }
 
-std::uint64_t ChangeChecksum(std::span<const std::uint8_t> bytes) { return Checksum(bytes); }
+std::uint64_t ChangeChecksum(std::span<const std::uint8_t> bytes) {
+    // FNV-1a taken eight bytes at a time: a change file can run to tens of megabytes.
+    std::uint64_t hash = 0xcbf29ce484222325;
+    std::size_t i = 0;
+    for (; bytes.size() - i >= 8; i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 8; k-- > 0;) word = (word << 8) | bytes[i + k];
+        hash = (hash ^ word) * 0x100000001b3;
+    }
+    for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001b3;
+    return hash;
+}
 
 std::vector<std::uint8_t> EncodeSplices(const SpliceList& splices) {
     Writer out;
+    std::size_t size = kSpliceMagic.size() + 4 + 8;
+    for (const ByteSplice& s : splices) size += kSpliceMinimum + s.removed.size() + s.inserted.size();
+    out.bytes.reserve(size);
     out.bytes.assign(kSpliceMagic.begin(), kSpliceMagic.end());
     WriteSplices(out, splices);
-    out.u64(Checksum(out.bytes));
+    out.u64(ChangeChecksum(out.bytes));
     return std::move(out.bytes);
 }
 
