@@ -5,6 +5,7 @@
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertionPlan.h"
+#include "insert/SpliceBytes.h"
 #include "model/ByteReader.h"
 #include "model/FormatError.h"
 
@@ -12,23 +13,6 @@ namespace velkar {
 namespace {
 
 using namespace layout;
-
-std::vector<std::uint8_t> OldBytes(std::span<const std::uint8_t> old, std::int64_t from, std::int64_t to) {
-    const auto stretch = old.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    return {stretch.begin(), stretch.end()};
-}
-
-void AppendI32(std::vector<std::uint8_t>& bytes, std::int32_t value) {
-    std::uint8_t b[4];
-    PutI32(b, value);
-    bytes.insert(bytes.end(), b, b + 4);
-}
-
-void AppendF32(std::vector<std::uint8_t>& bytes, float value) {
-    std::uint8_t b[4];
-    PutF32(b, value);
-    bytes.insert(bytes.end(), b, b + 4);
-}
 
 void Refuse(bool ok, const std::string& what, ErrorKind kind = ErrorKind::InputRefused, std::int64_t offset = -1) {
     if (!ok) throw FormatError(kind, what, offset);

@@ -1,31 +1,11 @@
 #include "insert/InsertionSplices.h"
 
 #include "insert/CellRecordSizeTable.h"
+#include "insert/SpliceBytes.h"
 #include "model/ByteReader.h"
 
 namespace velkar {
-namespace {
-
 using namespace layout;
-
-std::vector<std::uint8_t> OldBytes(std::span<const std::uint8_t> old, std::int64_t from, std::int64_t to) {
-    const auto stretch = old.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    return {stretch.begin(), stretch.end()};
-}
-
-void AppendI32(std::vector<std::uint8_t>& bytes, std::int32_t value) {
-    std::uint8_t b[4];
-    PutI32(b, value);
-    bytes.insert(bytes.end(), b, b + 4);
-}
-
-void AppendF32(std::vector<std::uint8_t>& bytes, float value) {
-    std::uint8_t b[4];
-    PutF32(b, value);
-    bytes.insert(bytes.end(), b, b + 4);
-}
-
-} // namespace
 
 SpliceList InsertionSplices(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan) {
     SpliceList splices;
