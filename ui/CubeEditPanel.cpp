@@ -83,7 +83,7 @@ CubeEditPanel::CubeEditPanel(QWidget* parent) : QWidget(parent) {
     materialBox->setEditable(true);
     materialBox->setInsertPolicy(QComboBox::NoInsert);
     materialBox->setMaxVisibleItems(16);
-    materialBox->addItems(SurfaceMaterialNames());
+    materialBox->addItems(SurfaceMaterialEntries());
     materialBox->setCurrentIndex(-1);
     materialBox->setAccessibleName(tr("Cube surface material"));
     Caption(this, "chg_materialLabel", tr("&Property "), 2640, 1200, materialBox);

@@ -88,6 +88,10 @@ private slots:
         QVERIFY(w.widget("frchange")->isVisible());
         QCOMPARE(w.fields(), (QStringList{"3.5", "0.5", "3.5", "3", "1", "3"}));
         QCOMPARE(w.panel().materialBox->currentIndex(), 2);
+        // The same entries as the create panel's, codes and all, so look-alike names read apart.
+        QCOMPARE(w.panel().materialBox->count(), w.materials()->count());
+        for (int i = 0; i < w.materials()->count(); ++i)
+            QCOMPARE(w.panel().materialBox->itemText(i), w.materials()->itemText(i));
         QCOMPARE(w.labelText("chg_name"), QStringLiteral("east"));
         QVERIFY(w.panel().changeButton->isEnabled());
         QVERIFY(w.dialogs.messages.isEmpty());
