@@ -77,6 +77,8 @@ void MainWindow::buildRegions() {
     const int stripHeight = messageHeight + pathHeight + Px(60);
     client_ = new StretchingArea(nullptr, QSize(Px(9375), stripTop));
     client_->setObjectName(QStringLiteral("client"));
+    // Made before it joins the window: its labels are sized in the window's font.
+    client_->setFont(font());
     SetBackground(client_, colours::kWindow);
     QWidget* client = client_;
 
@@ -100,6 +102,7 @@ void MainWindow::buildRegions() {
     // The strip stays in sight below the scrolled client area, whatever the window's size.
     statusArea_ = new StretchingArea(nullptr, QSize(Px(9375), stripHeight), Shrinking::Allowed);
     statusArea_->setObjectName(QStringLiteral("statusArea"));
+    statusArea_->setFont(font());
     SetBackground(statusArea_, colours::kWindow);
     statusArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     statusStrip_ = MakePanel(statusArea_, QStringLiteral("Frame4"), QRect(Px(50), 0, Px(9310), stripHeight),

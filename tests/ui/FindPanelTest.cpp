@@ -87,6 +87,17 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    // A caption sized before the window's font reached it cuts its last letters.
+    void everyListCaptionShowsItsWholeText() {
+        OpenWindow w;
+        for (const char* name : {"Label88", "Label89", "Label97", "Label98", "Label99", "Label100"}) {
+            const auto* caption = w.window.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(caption);
+            QVERIFY2(caption->width() >= caption->fontMetrics().horizontalAdvance(caption->text()),
+                     qPrintable(caption->text()));
+        }
+    }
+
     void listsTheCellsReferencesByKind_data() {
         QTest::addColumn<QString>("x");
         QTest::newRow("plain") << QStringLiteral("15");

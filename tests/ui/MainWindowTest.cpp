@@ -421,6 +421,28 @@ private slots:
         }
     }
 
+    // Each caption of the file information panel ends before its box, whole:
+    // a caption measured in another font than the one it is drawn in runs
+    // under the box.
+    void fileInformationCaptionsEndBeforeTheirBoxes() {
+        WindowHarness h;
+        h.window.show();
+        const std::pair<const char*, const char*> rows[] = {{"Label74", "Text9"},  {"Label80", "Text10"},
+                                                            {"Label82", "Text11"}, {"Label81", "Text12"},
+                                                            {"Label83", "Text13"}, {"Label84", "Text14"},
+                                                            {"Label85", "Text15"}, {"Label86", "Text16"},
+                                                            {"Label87", "Text17"}};
+        for (const auto& [captionName, boxName] : rows) {
+            const auto* caption = h.window.findChild<QLabel*>(QString::fromLatin1(captionName));
+            const auto* box = h.window.findChild<QLineEdit*>(QString::fromLatin1(boxName));
+            QVERIFY2(caption && box, captionName);
+            const int textEnds = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+            QVERIFY2(textEnds <= box->x(), qPrintable(caption->text()));
+            QVERIFY2(caption->width() >= caption->fontMetrics().horizontalAdvance(caption->text()),
+                     qPrintable(caption->text()));
+        }
+    }
+
     void fillsTheFileInformationPanel() {
         test::FileSpec fixture = EveryKindInCellOne();
         fixture.counts = {1, 2, 3, 4, 5, 6};
