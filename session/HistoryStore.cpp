@@ -108,8 +108,10 @@ void HistoryStore::RemoveUnnamedChanges(const EditHistory& history) const {
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(folder_, error)) {
         const std::string name = item.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(kSpliceSuffix) && !named.contains(name))
-            std::filesystem::remove(item.path(), error);
+        if (!name.starts_with(prefix)) continue;
+        // A ".new" is the temporary file of a change write that was killed half-way.
+        const bool unnamed = name.ends_with(kSpliceSuffix) && !named.contains(name);
+        if (unnamed || name.ends_with(std::string(kSpliceSuffix) + ".new")) std::filesystem::remove(item.path(), error);
     }
 }
 

@@ -256,9 +256,14 @@ TEST_F(HistoryTest, EachChangeIsWrittenOnceBesideTheListAndReadOnlyToMoveIt) {
     session.setSizeLimit("2");
     EXPECT_EQ(changeFiles().size(), 2u);
     EXPECT_EQ(std::filesystem::last_write_time(state / "velkar" / firstChange), firstTime);
-    // An edit after an undo drops the undone one, and its change file with it.
+    // An edit after an undo drops the undone one, and its change file with it;
+    // the temporary file of a change write killed half-way goes too.
+    const std::filesystem::path killed = state / "velkar" /
+                                         (firstChange.substr(0, firstChange.find('.')) + ".killed.change.new");
+    std::ofstream(killed) << "x";
     session.undo();
     session.setSizeLimit("3");
+    EXPECT_FALSE(std::filesystem::exists(killed));
     const EditHistory now = store.load(warning);
     ASSERT_EQ(now.entries.size(), 2u);
     EXPECT_EQ(changeFiles(), (std::set<std::string>{now.entries[0].spliceFile, now.entries[1].spliceFile}));
