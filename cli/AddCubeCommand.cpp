@@ -78,7 +78,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
     // below shows a name of the file, so the names are let go once they chose it.
     EditSession session;
     OpenFileToWrite(session, options.file,
-                    {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
+                    {.codePage = request, .depth = ParseDepth::Checked, .names = NameUse::Dropped});
 
     const CubeInput shape = CubeShape(center, size, material);
     const OutsideGrid outsideGrid = options.clipToGrid ? OutsideGrid::ClipToGrid : OutsideGrid::NoCells;
@@ -118,7 +118,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
     const CollisionFile& before = *cube.opened.previous;
     const CollisionFile& after = *session.file();
     const CubeBox& box = cube.box;
-    const std::vector<std::int32_t>& cells = cube.cells;
+    const Footprint& cells = cube.cells;
     const std::string shownName = DecodeText(cube.storedName, cube.namePage.page);
     if (options.json) {
         Json json = FileJson(options.file);
@@ -128,7 +128,7 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
         json["material"] = material;
         json["box"] = BoxJson(box);
         json["cell_count"] = cube.footprintCells();
-        json["cells"] = cells;
+        json["cells"] = cells.list();
         json["reference"] = IntegerHex(static_cast<std::int32_t>(cube.reference));
         out << DumpJson(WrittenJson(before, after, cube.storedName, std::move(json)));
         return kExitOk;
@@ -140,7 +140,11 @@ int RunAddCube(const AddCubeOptions& options, std::ostream& out, std::ostream& e
         << " ... " << FloatText(box.maxY) << ", Z " << FloatText(box.minZ) << " ... " << FloatText(box.maxZ) << '\n';
     if (options.cells) {
         out << "cells:";
-        for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? ", " : " ") << cells[i];
+        const char* separator = " ";
+        for (const std::int32_t k : cells) {
+            out << separator << k;
+            separator = ", ";
+        }
         out << '\n';
     }
     return kExitOk;

@@ -39,7 +39,7 @@ int RunApply(const ApplyOptions& options, std::ostream& out, std::ostream& err) 
     EditSession session;
     // The cubes are planned from the name offsets and cell tables; no name is shown.
     OpenFileToWrite(session, options.file,
-                    {.codePage = request, .depth = ParseDepth::Whole, .names = NameUse::Dropped});
+                    {.codePage = request, .depth = ParseDepth::Checked, .names = NameUse::Dropped});
     const std::string source = options.edits == "-" ? "standard input" : BaseName(options.edits);
     const EditNote note{"Apply " + Edits(count) + " from " + source,
                         "{\"op\":\"apply\",\"edits\":" + std::to_string(count) + ",\"source\":" + JsonString(source) +

@@ -26,6 +26,7 @@
 #include "insert/CubeRemoval.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileCheck.h"
 #include "model/FormatError.h"
@@ -149,10 +150,11 @@ CubeInput CubeFrom(const CollisionFile& f, const EditParameters& e) {
     return in;
 }
 
-std::vector<std::uint32_t> ReferencesOf(const CollisionFile& f, const ByteReader& r, std::int32_t k) {
+std::vector<std::uint32_t> ReferencesOf(CellLookup& cells, const ByteReader& r, std::int32_t k) {
     std::vector<std::uint32_t> words;
-    for (std::int32_t a = 0; a < f.CellReferenceCounts[k]; ++a)
-        words.push_back(r.u32(std::int64_t{f.CellOffsets[k]} + kCellHeaderSize + 4 * a, "reference"));
+    const CellPlace place = cells.at(k);
+    for (std::int32_t a = 0; a < place.count; ++a)
+        words.push_back(r.u32(std::int64_t{place.offset} + kCellHeaderSize + 4 * a, "reference"));
     return words;
 }
 
@@ -186,6 +188,7 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
     for (std::int32_t i = 0; i < N; ++i)
         Require(g.NameOffsets[i] == f.NameOffsets[i] + 4, "every name offset moves by 4");
     const ByteReader before(bytes), after(out);
+    CellLookup cellsBefore(f, bytes), cellsAfter(g, out);
     Require(g.NameOffsets[N] == f.DataOffset + 4 && after.i32(g.NameOffsets[N], "tag") == kNewNameRecordTag &&
                 std::equal(stored.begin(), stored.end(), out.begin() + g.NameOffsets[N] + 4,
                            [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }) &&
@@ -203,12 +206,12 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
                 "the cube record holds the box");
 
     // Every cell keeps its references; the footprint cells gain the new one in front.
-    const std::vector<std::int32_t> footprint = FindFootprintCells(f, box.minX, box.minZ, box.maxX, box.maxZ);
+    const std::vector<std::int32_t> footprint = FindFootprintCells(f, box.minX, box.minZ, box.maxX, box.maxZ).list();
     const std::uint32_t cubeReference = EncodeReference(static_cast<std::uint32_t>(kCubeRecordSize * C), kCubeCode);
     Require(g.CellCount() == f.CellCount(), "the grid keeps its cells");
     std::size_t nextFootprint = 0;
     for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
-        std::vector<std::uint32_t> old = ReferencesOf(f, before, k), now = ReferencesOf(g, after, k);
+        std::vector<std::uint32_t> old = ReferencesOf(cellsBefore, before, k), now = ReferencesOf(cellsAfter, after, k);
         if (nextFootprint < footprint.size() && footprint[nextFootprint] == k) {
             ++nextFootprint;
             Require(!now.empty() && now.front() == cubeReference, "a footprint cell lists the new cube first");
@@ -257,13 +260,15 @@ CollisionFile RequireExactEdit(const Bytes& bytes, const SpliceList& splices, co
 void RequireMovedReference(const CollisionFile& f, const Bytes& bytes, const CollisionFile& g, const Bytes& out,
                            std::uint32_t reference, const std::vector<std::int32_t>& footprint) {
     const ByteReader before(bytes), after(out);
+    CellLookup cellsBefore(f, bytes), cellsAfter(g, out);
     Require(g.CellCount() == f.CellCount(), "the grid keeps its cells");
     for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
-        std::vector<std::uint32_t> old = ReferencesOf(f, before, k);
+        std::vector<std::uint32_t> old = ReferencesOf(cellsBefore, before, k);
         const bool listed = std::find(old.begin(), old.end(), reference) != old.end();
         if (!std::binary_search(footprint.begin(), footprint.end(), k)) std::erase(old, reference);
         else if (!listed) old.insert(old.begin(), reference);
-        Require(ReferencesOf(g, after, k) == old, "a cell lists the moved reference where it should, and the rest");
+        Require(ReferencesOf(cellsAfter, after, k) == old,
+                "a cell lists the moved reference where it should, and the rest");
     }
 }
 

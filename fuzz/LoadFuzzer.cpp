@@ -6,6 +6,7 @@
 #include <span>
 
 #include "fuzz/Require.h"
+#include "model/CellLookup.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FileCheck.h"
 #include "model/FormatError.h"
@@ -20,7 +21,8 @@ void RequireInside(std::int64_t offset, std::int64_t length, std::int64_t size, 
 }
 
 // What a loaded file promises its users: every offset it hands out is inside the bytes.
-void CheckLoaded(const CollisionFile& f, std::int64_t size) {
+void CheckLoaded(const CollisionFile& f, std::span<const std::uint8_t> bytes) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
     Require(f.FileSize == size, "FileSize");
     Require(static_cast<std::int64_t>(f.NameOffsets.size()) == f.ObjectCount &&
                 f.ObjectNames.size() == f.NameOffsets.size(),
@@ -36,16 +38,18 @@ void CheckLoaded(const CollisionFile& f, std::int64_t size) {
     }
     Require(f.GridStart == next + kGapBeforeGrid, "GridStart follows the Sphere section");
     const std::int64_t cells = std::int64_t{f.CellCountX} * f.CellCountZ;
-    Require(f.CellCount() == cells && f.CellReferenceCounts.size() == f.CellOffsets.size() &&
-                f.CellRecordSizes.size() == f.CellOffsets.size(),
-            "the cell tables have W x H + 1 entries");
+    Require(f.CellCount() == cells && f.KeepsCellPlaces(), "the cell tables have W x H + 1 entries");
+    CellLookup lookup(f, bytes);
     std::int64_t p = f.GridStart;
-    for (std::int64_t k = 1; k <= cells; ++k) {
-        Require(f.CellOffsets[k] == p, "each cell record follows the one before");
-        Require(f.CellReferenceCounts[k] >= 0 && f.CellRecordSizes[k] == CellRecordSize(f.CellReferenceCounts[k]),
-                "a cell's record size follows from its count");
-        RequireInside(p, f.CellRecordSizes[k], size, "a cell record");
-        p += f.CellRecordSizes[k];
+    for (std::int32_t k = 1; k <= cells; ++k) {
+        const CellPlace place = lookup.at(k);
+        Require(place.offset == p, "each cell record follows the one before");
+        Require(f.CellReferenceCounts[static_cast<std::size_t>(k)] == place.count, "a cell's count is its record's");
+        if ((k - 1) % CollisionFile::kCellIndexStride == 0)
+            Require(f.CellIndex[static_cast<std::size_t>((k - 1) / CollisionFile::kCellIndexStride)] == p,
+                    "the index places every stride-th cell");
+        RequireInside(p, CellRecordSize(place.count), size, "a cell record");
+        p += CellRecordSize(place.count);
     }
     Require(f.GridEnd == p, "GridEnd is where the walk ended");
 }
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FormatError& e) {
         fuzz::Require(*e.what() != '\0', "a refusal says why");
     }
-    if (file) fuzz::CheckLoaded(*file, static_cast<std::int64_t>(size));
+    if (file) fuzz::CheckLoaded(*file, bytes);
     const FileCheckReport report = CheckCollisionFile(bytes, 8);
     fuzz::Require(file || report.problemCount == 1, "the check of a refused file reports the refusal");
     return 0;

@@ -10,47 +10,19 @@ namespace {
 
 using namespace layout;
 
-void RequireTables(const CollisionFile& file, std::span<const std::uint8_t> bytes) {
-    const std::int64_t cells = std::int64_t{file.CellCountX} * file.CellCountZ;
-    if (file.CellOffsets.size() != static_cast<std::size_t>(cells) + 1 ||
-        file.CellReferenceCounts.size() != file.CellOffsets.size() ||
-        file.FileSize != static_cast<std::int64_t>(bytes.size()))
-        throw FormatError("the cell grid of the file does not match the file that was opened", file.GridStart);
-}
-
-// Cell `k`'s record in `bytes`, checked against the tables: its count and
-// its bytes. Runs once per cell of the grid, so it makes a message only when
-// a check fails.
-std::span<const std::uint8_t> CellRecord(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t k,
-                                         std::int32_t& count) {
-    const ByteReader reader(bytes);
-    const auto at = static_cast<std::size_t>(k);
-    const std::int32_t o = file.CellOffsets[at];
-    count = file.CellReferenceCounts[at];
-    if (count < 0 || count > kMaxSizedReferenceCount || !reader.fits(o, CellRecordSize(count)) ||
-        static_cast<std::int32_t>(reader.word(o)) != count)
-        throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
-    return bytes.subspan(static_cast<std::size_t>(o), static_cast<std::size_t>(CellRecordSize(count)));
-}
-
 std::uint32_t ReferenceAt(std::span<const std::uint8_t> record, std::int32_t i) {
     return LoadU32(record.data() + kCellHeaderSize + std::size_t{kCellReferenceSize} * static_cast<std::size_t>(i));
-}
-
-ByteSplice WholeRecord(const CollisionFile& file, std::int32_t k, std::span<const std::uint8_t> record) {
-    return {file.CellOffsets[static_cast<std::size_t>(k)], {record.begin(), record.end()}, {}};
 }
 
 } // namespace
 
 std::vector<std::int32_t> CellsListing(const CollisionFile& file, std::span<const std::uint8_t> bytes,
                                        std::uint32_t reference) {
-    RequireTables(file, bytes);
+    CellLookup cells(file, bytes);
     std::vector<std::int32_t> listing;
-    const std::int32_t cells = file.CellCount();
-    for (std::int32_t k = 1; k <= cells; ++k) {
-        std::int32_t n = 0;
-        const auto record = CellRecord(file, bytes, k, n);
+    for (std::int32_t k = 1; k <= cells.cells(); ++k) {
+        const auto record = cells.record(k);
+        const auto n = static_cast<std::int32_t>(LoadU32(record.data()));
         for (std::int32_t i = 0; i < n; ++i)
             if (ReferenceAt(record, i) == reference) {
                 listing.push_back(k);
@@ -60,12 +32,11 @@ std::vector<std::int32_t> CellsListing(const CollisionFile& file, std::span<cons
     return listing;
 }
 
-ByteSplice CellWithoutReference(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t k,
-                                std::uint32_t reference) {
-    RequireTables(file, bytes);
-    std::int32_t n = 0;
-    const auto record = CellRecord(file, bytes, k, n);
-    ByteSplice splice = WholeRecord(file, k, record);
+ByteSplice CellWithoutReference(CellLookup& cells, std::int32_t k, std::uint32_t reference) {
+    const CellPlace place = cells.at(k);
+    const auto record = cells.record(k);
+    const std::int32_t n = place.count;
+    ByteSplice splice{place.offset, {record.begin(), record.end()}, {}};
     std::vector<std::uint8_t>& out = splice.inserted;
     out.assign(record.begin(), record.begin() + kCellHeaderSize);
     std::int32_t kept = 0;
@@ -84,19 +55,17 @@ ByteSplice CellWithoutReference(const CollisionFile& file, std::span<const std::
     return splice;
 }
 
-ByteSplice CellWithReference(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t k,
-                             std::uint32_t reference) {
-    RequireTables(file, bytes);
-    std::int32_t n = 0;
-    const auto record = CellRecord(file, bytes, k, n);
+ByteSplice CellWithReference(CellLookup& cells, std::int32_t k, std::uint32_t reference) {
+    const CellPlace place = cells.at(k);
+    const std::int32_t n = place.count;
     if (n >= kMaxCellReferences)
         throw FormatError(ErrorKind::InputRefused,
-                          "cell " + std::to_string(k) + " at offset " +
-                              std::to_string(file.CellOffsets[static_cast<std::size_t>(k)]) + " already holds " +
-                              std::to_string(n) + " references; a cell takes at most " +
+                          "cell " + std::to_string(k) + " at offset " + std::to_string(place.offset) +
+                              " already holds " + std::to_string(n) + " references; a cell takes at most " +
                               std::to_string(kMaxCellReferences),
-                          file.CellOffsets[static_cast<std::size_t>(k)]);
-    ByteSplice splice = WholeRecord(file, k, record);
+                          place.offset);
+    const auto record = cells.record(k);
+    ByteSplice splice{place.offset, {record.begin(), record.end()}, {}};
     std::vector<std::uint8_t>& out = splice.inserted;
     out.assign(record.begin(), record.begin() + kCellHeaderSize);
     PutI32(out.data(), n + 1);

@@ -7,6 +7,7 @@
 #include "insert/InsertionPlan.h"
 #include "insert/SpliceBytes.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 #include "model/FormatError.h"
 
 namespace velkar {
@@ -43,12 +44,14 @@ void CellSplices(const CollisionFile& loaded, std::span<const std::uint8_t> old,
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.cell < b.cell; });
     const auto& sizes = BuildCellRecordSizeTable();
     std::int64_t previousEnd = loaded.GridStart;
+    CellLookup cells(loaded, old);
     for (std::size_t first = 0; first < entries.size();) {
         std::size_t last = first;
         while (last < entries.size() && entries[last].cell == entries[first].cell) ++last;
-        const auto k = static_cast<std::size_t>(entries[first].cell);
-        const std::int32_t o = loaded.CellOffsets[k];
-        const std::int32_t n = loaded.CellReferenceCounts[k];
+        const std::int32_t k = entries[first].cell;
+        const CellPlace place = cells.at(k);
+        const std::int32_t o = place.offset;
+        const std::int32_t n = place.count;
         const auto m = static_cast<std::int32_t>(last - first);
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
         if (o < previousEnd)
@@ -81,13 +84,14 @@ void CellSplices(const CollisionFile& loaded, std::span<const std::uint8_t> old,
 // a cell would hold more than 5000, or does not lie where `loaded` has it.
 std::int64_t FootprintGrowth(const CollisionFile& loaded, std::span<const std::uint8_t> old, std::int32_t size,
                              const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& cells) {
-    const ByteReader reader(old);
+    CellLookup places(loaded, old);
     const auto& sizes = BuildCellRecordSizeTable();
     std::int64_t growth = 0;
     for (const std::int32_t k : cells) {
         const auto c = static_cast<std::size_t>(k);
-        const std::int32_t o = loaded.CellOffsets[c];
-        const std::int32_t had = loaded.CellReferenceCounts[c];
+        const CellPlace place = places.at(k);
+        const std::int32_t o = place.offset;
+        const std::int32_t had = place.count;
         const std::int32_t n = had + added[c];
         if (had < 0 || n >= kMaxCellReferences)
             throw FormatError(ErrorKind::InputRefused,
@@ -97,7 +101,7 @@ std::int64_t FootprintGrowth(const CollisionFile& loaded, std::span<const std::u
         // A cell the batch entered before was checked then.
         if (added[c] == 0) {
             const std::int32_t S = sizes[static_cast<std::size_t>(had)];
-            if (o < loaded.GridStart || o > size - S || static_cast<std::int32_t>(reader.word(o)) != had)
+            if (o < loaded.GridStart || o > size - S)
                 throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it",
                                   o);
         }
@@ -119,7 +123,8 @@ CubeBatch PlanCubeBatch(const CollisionFile& loaded, std::span<const std::uint8_
     for (const std::int32_t offset : loaded.NameOffsets) maxNameOffset = std::max(maxNameOffset, offset);
 
     // References each cell holds so far, for the cells that the batch entered.
-    std::vector<std::int32_t> added(loaded.CellReferenceCounts.size(), 0);
+    std::vector<std::int32_t> added(
+        static_cast<std::size_t>(loaded.CellCountX) * static_cast<std::size_t>(loaded.CellCountZ) + 1, 0);
     std::vector<Entry> entries;
     std::int64_t size = first.T, dataOffset = first.B, objects = first.N, cubeCount = loaded.CubeCount;
     std::vector<std::uint8_t> names, records;
@@ -138,7 +143,8 @@ CubeBatch PlanCubeBatch(const CollisionFile& loaded, std::span<const std::uint8_
         if (cube.storedName.size() % 2 == 0) cube.storedName += '1';
         Refuse(cube.storedName.size() < INT32_MAX / 2, "the name is too long");
         cube.cells = FindFootprintCells(loaded, cube.box.minX, cube.box.minZ, cube.box.maxX, cube.box.maxZ,
-                                        cubes[i].outsideGrid);
+                                        cubes[i].outsideGrid)
+                         .list();
         if (cube.cells.empty() && cubes[i].needCells) RefuseNoCells(cubes[i].outsideGrid);
         const std::int64_t recordOffset = std::int64_t{kCubeRecordSize} * cubeCount;
         if (!cube.cells.empty())

@@ -40,7 +40,8 @@ CubeChange PlanCubeChange(const CollisionFile& file, std::span<const std::uint8_
                                                        " is outside 0 ... " + std::to_string(kMaterialCount - 1));
     CubeChange change;
     change.box = ComputeCubeBox(shape);
-    change.footprint = FindFootprintCells(file, change.box.minX, change.box.minZ, change.box.maxX, change.box.maxZ);
+    change.footprint =
+        FindFootprintCells(file, change.box.minX, change.box.minZ, change.box.maxX, change.box.maxZ).list();
     if (!change.footprint.empty() && !cube.reachable)
         throw FormatError(ErrorKind::InputRefused,
                           "Cube record " + std::to_string(record) + " lies " +
@@ -58,11 +59,12 @@ CubeChange PlanCubeChange(const CollisionFile& file, std::span<const std::uint8_
     std::set_difference(change.footprint.begin(), change.footprint.end(), listing.begin(), listing.end(),
                         std::back_inserter(change.entered));
     // Cell records lie in the order of their numbers: merging the two lists keeps the splices in file order.
+    CellLookup cells(file, bytes);
     auto left = change.left.begin(), entered = change.entered.begin();
     while (left != change.left.end() || entered != change.entered.end()) {
         if (entered == change.entered.end() || (left != change.left.end() && *left < *entered))
-            change.splices.push_back(CellWithoutReference(file, bytes, *left++, cube.reference));
-        else change.splices.push_back(CellWithReference(file, bytes, *entered++, cube.reference));
+            change.splices.push_back(CellWithoutReference(cells, *left++, cube.reference));
+        else change.splices.push_back(CellWithReference(cells, *entered++, cube.reference));
     }
     if (SplicedSize(change.splices, file.FileSize) > INT32_MAX)
         throw FormatError(ErrorKind::Overflow, "the changed file would be larger than a 32-bit offset can address");

@@ -77,7 +77,7 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
     return std::move(sink.bytes);
 }
 
-std::vector<std::int32_t> CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid) {
+Footprint CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid) {
     const CubeBox box = ComputeCubeBox(input);
     return FindFootprintCells(file, box.minX, box.minZ, box.maxX, box.maxZ, outsideGrid);
 }

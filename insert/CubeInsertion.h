@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "insert/Footprint.h"
 #include "insert/FootprintCells.h"
 #include "model/CollisionFile.h"
 #include "storage/ByteSplice.h"
@@ -47,12 +48,12 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
 
 // The cells that inserting `input` into `file` enters the cube into, as
 // `outsideGrid` says. Throws FormatError when the box lies beyond the float range.
-std::vector<std::int32_t> CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid);
+Footprint CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid);
 
 struct InsertOutcome {
-    CollisionFile file;              // the new file's state, as a parse of it would give
-    std::int32_t footprintCells;     // M
-    std::vector<std::int32_t> cells; // the footprint's cell numbers, ascending
+    CollisionFile file;          // the new file's state, as a parse of it would give
+    std::int32_t footprintCells; // M
+    Footprint cells;             // the footprint's cell numbers, ascending
     // The mapping of the file that was replaced. Letting go of it frees that
     // file's pages and blocks, which takes a while for a big file: a caller
     // with a user waiting can let go of it after showing the result, or on

@@ -17,8 +17,8 @@ CubeRemoval PlanCubeRemoval(const CollisionFile& file, std::span<const std::uint
     // would name another record, so no cell can list this one.
     if (!cube.reachable) return removal;
     removal.cells = CellsListing(file, bytes, cube.reference);
-    for (std::int32_t k : removal.cells)
-        removal.splices.push_back(CellWithoutReference(file, bytes, k, cube.reference));
+    CellLookup cells(file, bytes);
+    for (std::int32_t k : removal.cells) removal.splices.push_back(CellWithoutReference(cells, k, cube.reference));
     return removal;
 }
 

@@ -4,8 +4,7 @@
 
 namespace velkar {
 
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX,
-                                             float maxZ) {
+Footprint FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ) {
     const auto k1 = LocateCell(file, minX, minZ);
     const auto k2 = LocateCell(file, maxX, minZ);
     const auto k3 = LocateCell(file, minX, maxZ);
@@ -19,15 +18,11 @@ std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float mi
     const std::int32_t R = (*k3 - *k1) / W;
     if (C < 0 || R < 0) return {};
 
-    std::vector<std::int32_t> cells;
-    cells.reserve(static_cast<std::size_t>(R + 1) * static_cast<std::size_t>(C + 1));
-    for (std::int32_t r = 0; r <= R; ++r)
-        for (std::int32_t c = 0; c <= C; ++c) cells.push_back(*k1 + c + W * r);
-    return cells;
+    return {*k1, C + 1, R + 1, W};
 }
 
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
-                                             OutsideGrid outsideGrid) {
+Footprint FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
+                             OutsideGrid outsideGrid) {
     if (outsideGrid == OutsideGrid::NoCells) return FindFootprintCells(file, minX, minZ, maxX, maxZ);
     const auto i1 = LocateColumn(file, minX);
     const auto j1 = LocateRow(file, minZ);
@@ -37,11 +32,7 @@ std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float mi
     const std::int32_t j2 = LocateRow(file, maxZ).value_or(file.CellCountZ);
     if (i2 < *i1 || j2 < *j1) return {};
     const std::int32_t W = file.CellCountX;
-    std::vector<std::int32_t> cells;
-    cells.reserve(static_cast<std::size_t>(j2 - *j1 + 1) * static_cast<std::size_t>(i2 - *i1 + 1));
-    for (std::int32_t j = *j1; j <= j2; ++j)
-        for (std::int32_t i = *i1; i <= i2; ++i) cells.push_back((j - 1) * W + i);
-    return cells;
+    return {(*j1 - 1) * W + *i1, i2 - *i1 + 1, j2 - *j1 + 1, W};
 }
 
 } // namespace velkar

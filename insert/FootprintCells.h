@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "insert/Footprint.h"
 #include "model/CollisionFile.h"
 
 namespace velkar {
@@ -11,7 +12,7 @@ namespace velkar {
 // row by row, each row from left to right. Empty when any of the four corners
 // lies in no cell, or when the box has a negative extent that puts a corner
 // left of or below the first one.
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ);
+Footprint FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ);
 
 // What an insertion does with a box whose footprint reaches the grid's far edge.
 enum class OutsideGrid {
@@ -26,7 +27,7 @@ enum class OutsideGrid {
 // ClipToGrid the same rectangle with the far corners pulled into the grid,
 // empty when (minX, minZ) lies in no cell or a negative extent puts a far
 // corner's column or row before the near one's.
-std::vector<std::int32_t> FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
-                                             OutsideGrid outsideGrid);
+Footprint FindFootprintCells(const CollisionFile& file, float minX, float minZ, float maxX, float maxZ,
+                             OutsideGrid outsideGrid);
 
 } // namespace velkar

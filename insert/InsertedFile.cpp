@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "insert/CellRecordSizeTable.h"
 
 namespace velkar {
 
@@ -64,24 +63,20 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
     f.NameOffsets.push_back(plan.B + kNameOffsetEntrySize);
     if (names) f.KeepNameBytes(std::move(names));
 
-    // The cell records move by what was inserted in front of them.
-    const auto& sizes = BuildCellRecordSizeTable();
-    const std::size_t entries = loaded.CellOffsets.size();
-    f.CellReferenceCounts.resize(entries);
-    f.CellOffsets.resize(entries);
-    f.CellRecordSizes.resize(entries);
+    // Each footprint cell holds one more reference.
+    f.CellReferenceCounts = loaded.CellReferenceCounts;
+    if (!f.CellReferenceCounts.empty())
+        for (const std::int32_t k : plan.cells) ++f.CellReferenceCounts[static_cast<std::size_t>(k)];
+    // An indexed cell moves by what was inserted in front of it: the name
+    // and cube, and the growth of the footprint cells before it.
+    f.CellIndex.resize(loaded.CellIndex.size());
     std::int32_t shift = cubeShift;
     auto footprint = plan.cells.begin();
-    for (std::size_t k = 1; k < entries; ++k) {
-        std::int32_t n = loaded.CellReferenceCounts[k];
-        f.CellOffsets[k] = loaded.CellOffsets[k] + shift;
-        if (footprint != plan.cells.end() && static_cast<std::size_t>(*footprint) == k) {
-            ++footprint;
-            shift += sizes[static_cast<std::size_t>(n) + 1] - sizes[static_cast<std::size_t>(n)];
-            ++n;
-        }
-        f.CellReferenceCounts[k] = n;
-        f.CellRecordSizes[k] = sizes[static_cast<std::size_t>(n)];
+    std::size_t m = 0;
+    for (std::size_t s = 0; s < loaded.CellIndex.size(); ++s) {
+        const auto cell = static_cast<std::int32_t>(s) * CollisionFile::kCellIndexStride + 1;
+        for (; footprint != plan.cells.end() && *footprint < cell; ++footprint, ++m) shift += plan.growsBy8[m] ? 8 : 4;
+        f.CellIndex[s] = loaded.CellIndex[s] + shift;
     }
     return f;
 }

@@ -6,6 +6,7 @@
 #include "insert/CellRecordSizeTable.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 #include "model/CheckedInt.h"
 #include "model/FormatError.h"
 
@@ -13,8 +14,6 @@ namespace velkar {
 namespace {
 
 using namespace layout;
-
-constexpr std::size_t kCellsAhead = 16;
 
 void Require(bool ok, const std::string& what, std::int64_t offset = -1, ErrorKind kind = ErrorKind::Damaged) {
     if (!ok) throw FormatError(kind, what, offset);
@@ -51,27 +50,22 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
     Require(cubeStart >= CheckedAdd(plan.B, kDescriptorFixedSize, "the descriptor's end") && cubeEnd == plan.P &&
                 plan.P <= loaded.GridStart && loaded.GridStart <= plan.T,
             "the sections of the file do not lie where its header puts them", plan.B);
-    const std::int64_t cells = std::int64_t{loaded.CellCountX} * loaded.CellCountZ;
-    Require(loaded.CellOffsets.size() == static_cast<std::size_t>(cells) + 1 &&
-                loaded.CellReferenceCounts.size() == loaded.CellOffsets.size() && loaded.GridEnd <= plan.T,
+    Require(loaded.KeepsCellPlaces() && loaded.GridEnd <= plan.T,
             "the cell grid of the file does not match the file that was opened", loaded.GridStart);
 }
 
 // Each footprint cell must be able to take one more reference; adds up how
 // much the grid grows. Runs once per cell of the footprint, so its messages
 // are made only when a check fails.
-std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan) {
-    const ByteReader reader(old);
+std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, InsertionPlan& plan) {
+    CellLookup cells(loaded, old);
+    plan.growsBy8.reserve(plan.cells.size());
     const auto& sizes = BuildCellRecordSizeTable();
     std::int32_t growth = 0;
     std::int32_t previousEnd = loaded.GridStart;
-    for (std::size_t m = 0; m < plan.cells.size(); ++m) {
-        const std::int32_t k = plan.cells[m];
-        // The footprint's records lie far apart in memory: ask for those ahead early.
-        if (m + kCellsAhead < plan.cells.size())
-            reader.prefetch(loaded.CellOffsets[static_cast<std::size_t>(plan.cells[m + kCellsAhead])]);
-        const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
-        const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
+    for (const std::int32_t k : plan.cells) {
+        const CellPlace place = cells.at(k);
+        const std::int32_t o = place.offset, n = place.count;
         if (n < 0 || n >= kMaxCellReferences)
             throw FormatError(ErrorKind::InputRefused,
                               "cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
@@ -79,10 +73,12 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
                                   std::to_string(kMaxCellReferences),
                               o);
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-        if (o < previousEnd || o > plan.T - S || static_cast<std::int32_t>(reader.word(o)) != n)
+        if (o < previousEnd || o > plan.T - S)
             throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
         previousEnd = o + S;
-        growth += sizes[static_cast<std::size_t>(n) + 1] - S; // at most 8 x W x H: no overflow
+        const std::int32_t grows = sizes[static_cast<std::size_t>(n) + 1] - S;
+        plan.growsBy8.push_back(grows == 8);
+        growth += grows; // at most 8 x W x H: no overflow
     }
     return growth;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "insert/CubeInsertion.h"
+#include "insert/Footprint.h"
 #include "model/CollisionFile.h"
 
 namespace velkar {
@@ -16,15 +17,18 @@ struct InsertionPlan {
     std::int32_t L = 0; // its length
     CubeBox box{};
     std::uint8_t material = 0;
-    std::vector<std::int32_t> cells; // the footprint, ascending
-    std::uint32_t reference = 0;     // the reference that names the new record; written into the footprint
-    std::int32_t B = 0;              // DataOffset
-    std::int32_t N = 0;              // ObjectCount
-    std::int32_t E = 0;              // the end of the name table, 24 + 4 N
-    std::int32_t P = 0;              // the end of the Cube section
-    std::int32_t T = 0;              // the file's size
+    Footprint cells;             // ascending
+    std::uint32_t reference = 0; // the reference that names the new record; written into the footprint
+    std::int32_t B = 0;          // DataOffset
+    std::int32_t N = 0;          // ObjectCount
+    std::int32_t E = 0;          // the end of the name table, 24 + 4 N
+    std::int32_t P = 0;          // the end of the Cube section
+    std::int32_t T = 0;          // the file's size
     std::int32_t newDataOffset = 0, newSize = 0;
     std::int32_t gridGrowth = 0; // what the footprint's cell records grow by, in bytes
+    // For each footprint cell, whether its record grows by 8 bytes (a filler
+    // word follows the new reference) rather than by 4.
+    std::vector<bool> growsBy8;
     // Where the names' 30-byte windows lie in the new file: from the first
     // window's start to the last one's end.
     std::int64_t newNamesFrom = 0, newNamesTo = 0;

@@ -3,6 +3,7 @@
 #include "insert/CellRecordSizeTable.h"
 #include "insert/SpliceBytes.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 
 namespace velkar {
 using namespace layout;
@@ -46,9 +47,11 @@ SpliceList InsertionSplices(const CollisionFile& loaded, std::span<const std::ui
     splices.push_back(std::move(cube));
 
     const auto& sizes = BuildCellRecordSizeTable();
+    CellLookup cells(loaded, old);
     for (const std::int32_t k : plan.cells) {
-        const std::int32_t o = loaded.CellOffsets[static_cast<std::size_t>(k)];
-        const std::int32_t n = loaded.CellReferenceCounts[static_cast<std::size_t>(k)];
+        const CellPlace place = cells.at(k);
+        const std::int32_t o = place.offset;
+        const std::int32_t n = place.count;
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
         ByteSplice count{o, OldBytes(old, o, o + 4), {}};
         AppendI32(count.inserted, n + 1);

@@ -6,6 +6,7 @@
 
 #include "insert/CellRecordSizeTable.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 #include "model/FormatError.h"
 
 namespace velkar {
@@ -162,16 +163,18 @@ void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t
 
     // The rest, with each footprint cell's record grown by the new reference.
     const auto& sizes = BuildCellRecordSizeTable();
+    CellLookup cells(loaded, old);
     std::int32_t from = plan.P;
-    for (std::int32_t m = 0; m < M; ++m) {
-        const auto k = static_cast<std::size_t>(plan.cells[static_cast<std::size_t>(m)]);
-        const std::int32_t o = loaded.CellOffsets[k];
-        const std::int32_t n = loaded.CellReferenceCounts[k];
+    std::int32_t m = 0;
+    for (const std::int32_t k : plan.cells) {
+        const CellPlace place = cells.at(k);
+        const std::int32_t o = place.offset;
+        const std::int32_t n = place.count;
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
         out.copy(from, o);
         out.grownCell(o, n, S, plan.reference, sizes[static_cast<std::size_t>(n) + 1] - S == 8);
         from = o + S;
-        if (progress) progress(m + 1, M);
+        if (progress) progress(++m, M);
     }
     out.copy(from, plan.T);
     out.flush();

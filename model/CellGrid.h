@@ -6,12 +6,19 @@
 
 namespace velkar {
 
-// Walks the W x H cell records from file.GridStart once and fills
-// CellReferenceCounts, CellOffsets and CellRecordSizes (entries 1 ... W x H)
-// and GridEnd (only GridEnd without `keepTables`); tells `passed`, if given, every few thousand cells the offset
-// it has reached. Throws FormatError, naming the cell and its offset, when W x H or
-// an offset overflows, a count is negative, or a record runs past the end.
+// What a walk over the grid keeps of it besides GridEnd.
+enum class CellTables {
+    None,
+    Index, // CellIndex alone
+    Whole, // CellIndex and CellReferenceCounts (entries 1 ... W x H)
+};
+
+// Walks the W x H cell records from file.GridStart once and fills what
+// `keep` names and GridEnd; tells `passed`, if given, every few thousand
+// cells the offset it has reached. Throws FormatError, naming the cell and its
+// offset, when W x H or an offset overflows, a count is negative, or a record
+// runs past the end.
 void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed = {},
-                  bool keepTables = true);
+                  CellTables keep = CellTables::Whole);
 
 } // namespace velkar

@@ -37,15 +37,27 @@ struct CollisionFile : NameTable {
 
     // Indexed 0 ... W x H; entry 0 belongs to no cell.
     std::vector<std::int32_t> CellReferenceCounts;
-    std::vector<std::int32_t> CellOffsets;
-    std::vector<std::int32_t> CellRecordSizes;
     std::int32_t GridEnd = 0; // where the walk over the cell records ended
+
+    // Where every kCellIndexStride-th cell record lies (cells 1, 1 + stride,
+    // ...); a cell between them is found by walking forward from the one
+    // before it (see CellLookup). A table of every cell's place would take
+    // gigabytes for the largest grids.
+    static constexpr std::int32_t kCellIndexStride = 256;
+    std::vector<std::int32_t> CellIndex;
 
     std::int32_t Count(layout::CollisionKind kind) const;
     std::int32_t SectionStart(layout::CollisionKind kind) const { return SectionStarts[layout::Index(kind)]; }
-    // W x H as the cell tables hold it; 0 when the parse kept no tables.
+    // W x H as CellReferenceCounts holds it; 0 when the parse kept no counts.
     std::int32_t CellCount() const {
-        return CellOffsets.empty() ? 0 : static_cast<std::int32_t>(CellOffsets.size()) - 1;
+        return CellReferenceCounts.empty() ? 0 : static_cast<std::int32_t>(CellReferenceCounts.size()) - 1;
+    }
+    // Whether the parse kept where the cell records lie: the whole CellIndex.
+    bool KeepsCellPlaces() const { return CellIndex.size() == IndexedCells(); }
+    // The number of entries a whole CellIndex has.
+    std::size_t IndexedCells() const {
+        const std::int64_t cells = std::int64_t{CellCountX} * CellCountZ;
+        return static_cast<std::size_t>((cells + kCellIndexStride - 1) / kCellIndexStride);
     }
 };
 

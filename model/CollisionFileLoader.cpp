@@ -87,7 +87,8 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
 // The names, as far as `depth` parses them, of `f`, parsed to Summary.
 void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace) {
     if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
-        const bool keep = depth != ParseDepth::Checked && depth != ParseDepth::Validated;
+        // Names read in place cost nothing to keep: a checked parse keeps them so.
+        const bool keep = depth != ParseDepth::Validated && (depth != ParseDepth::Checked || namesInPlace);
         // A reader that only checks, or only shows names in place, needs no
         // copy of a table of a million offsets.
         const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
@@ -173,8 +174,15 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
     const ByteReader reader(bytes);
     CollisionFile f = ParseBeforeGrid(reader, depth, namesInPlace);
     if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
-        LoadCellGrid(reader, f, passed, depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames);
+        LoadCellGrid(reader, f, passed,
+                     depth == ParseDepth::Validated || depth == ParseDepth::ValidatedNames ? CellTables::None
+                     : depth == ParseDepth::Checked || depth == ParseDepth::Cells          ? CellTables::Index
+                                                                                           : CellTables::Whole);
     return f;
+}
+
+CollisionFile ParseBeforeCellGrid(std::span<const std::uint8_t> bytes) {
+    return ParseBeforeGrid(ByteReader(bytes), ParseDepth::Validated, false);
 }
 
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {

@@ -15,9 +15,11 @@ enum class ParseDepth {
     Summary, // header, counts, section starts, descriptor; the sections and
              // the name table checked to lie inside the file
     Names,   // Summary, NameOffsets and ObjectNames
-    Cells,   // Summary and the cell tables, without the names
+    Cells,   // Summary and the grid walked keeping CellIndex, without the names
     Checked, // Summary, NameOffsets with every name window checked, and the
-             // cell tables: all a check needs, without keeping names
+             // grid walked keeping CellIndex alone: all a command that edits
+             // needs, without a table of every cell, and without names
+             // unless they are read in place
     Whole,   // all of the above
     // Checked as a whole, for readers that must refuse what the editor
     // refuses but show neither cells nor (for Validated) names:
@@ -37,6 +39,11 @@ enum class ParseDepth {
 // `bytes` themselves, which must then outlive the result, instead of a copy.
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth = ParseDepth::Whole,
                                  const std::function<void(std::int64_t)>& passed = {}, bool namesInPlace = false);
+
+// What ParseCollisionFile reads at ParseDepth::Validated but the walk over
+// the cell grid (see WalkCellGrid), which the caller makes with its own
+// checks; GridEnd stays 0. Throws as ParseCollisionFile.
+CollisionFile ParseBeforeCellGrid(std::span<const std::uint8_t> bytes);
 
 // Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
 // FileError when it cannot be opened, is not a regular file or shrinks while

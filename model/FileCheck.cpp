@@ -9,6 +9,7 @@
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "model/GridWalk.h"
 
 namespace velkar {
 namespace {
@@ -85,42 +86,32 @@ std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
     return rules;
 }
 
-// Walks the grid again rather than keeping a table of a million cells: the
-// parse has checked every record to lie inside the file.
-void CheckReferences(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
-    const std::array<CodeRule, 256> rules = MakeCodeRules(f);
-    // The parse checked that W x H does not overflow.
-    const std::int32_t cells = f.CellCountX * f.CellCountZ;
-    std::int64_t p = f.GridStart;
-    for (std::int32_t k = 1; k <= cells; ++k) {
-        reader.prefetch(p + 4096);
-        const auto n = static_cast<std::int32_t>(reader.word(p));
-        const std::int64_t first = p + kCellHeaderSize;
-        p += CellRecordSize(n);
-        for (std::int32_t a = 0; a < n; ++a) {
-            const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
-            const CellReference ref = DecodeReference(reader.word(at));
-            const CodeRule& rule = rules[ref.kindCode];
-            const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
-            if (inside && rule.onBoundary(ref.recordOffset)) continue;
-            auto where = [&] { return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": "; };
-            if (!rule.kind) {
-                problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
-                continue;
-            }
-            const KindInfo& info = Info(*rule.kind);
-            if (!rule.onBoundary(ref.recordOffset))
-                problems.add(at, [&] {
-                    return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
-                           " is not on a record boundary (records of " + std::to_string(info.recordSize) + " bytes)";
-                });
-            if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
-                problems.add(at, [&] {
-                    return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
-                           " lies outside the section of " + std::to_string(f.Count(*rule.kind)) + " records (" +
-                           std::to_string(rule.sectionSize) + " bytes)";
-                });
+// Checks the references of cell `k`, whose `n` references start at `first`.
+void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules, const ByteReader& reader,
+                     std::int32_t k, std::int64_t first, std::int32_t n, Collector& problems) {
+    for (std::int32_t a = 0; a < n; ++a) {
+        const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
+        const CellReference ref = DecodeReference(reader.word(at));
+        const CodeRule& rule = rules[ref.kindCode];
+        const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
+        if (inside && rule.onBoundary(ref.recordOffset)) continue;
+        auto where = [&] { return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": "; };
+        if (!rule.kind) {
+            problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
+            continue;
         }
+        const KindInfo& info = Info(*rule.kind);
+        if (!rule.onBoundary(ref.recordOffset))
+            problems.add(at, [&] {
+                return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
+                       " is not on a record boundary (records of " + std::to_string(info.recordSize) + " bytes)";
+            });
+        if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
+            problems.add(at, [&] {
+                return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
+                       " lies outside the section of " + std::to_string(f.Count(*rule.kind)) + " records (" +
+                       std::to_string(rule.sectionSize) + " bytes)";
+            });
     }
 }
 
@@ -167,19 +158,27 @@ void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& pro
 FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit) {
     FileCheckReport report;
     Collector problems(report, limit);
-    CollisionFile f;
-    try {
-        f = ParseCollisionFile(bytes, ParseDepth::Validated);
-    } catch (const FormatError& e) {
-        problems.add(e.offset(), [&] { return std::string(e.what()); });
-        return report;
-    }
     const ByteReader reader(bytes);
-    // In file order: names, cube records, the grid's references, its end.
-    CheckNameOffsets(f, reader, problems);
-    CheckCubes(f, reader, problems);
-    CheckReferences(f, reader, problems);
-    CheckGridEnd(f, problems);
+    try {
+        CollisionFile f = ParseBeforeCellGrid(bytes);
+        // In file order: names, cube records, then the grid, whose records
+        // are checked and their references with them, in one walk.
+        CheckNameOffsets(f, reader, problems);
+        CheckCubes(f, reader, problems);
+        const std::array<CodeRule, 256> rules = MakeCodeRules(f);
+        // The count was checked by the parse not to overflow.
+        const std::int32_t cells = f.CellCountX * f.CellCountZ;
+        f.GridEnd = static_cast<std::int32_t>(
+            WalkCellGrid(reader, f.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
+                if (n > 0) CheckReferences(f, rules, reader, k, at + kCellHeaderSize, n, problems);
+                return true;
+            }));
+        CheckGridEnd(f, problems);
+    } catch (const FormatError& e) {
+        // What the loader refuses is the one problem told.
+        report = FileCheckReport{};
+        problems.add(e.offset(), [&] { return std::string(e.what()); });
+    }
     return report;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 void Walk(const MappedFile& file, const ByteReader& reader, CollisionFile grid) {
     // A shrinking file is caught on this thread, by its own guard.
-    ReadMapped(file, [&] { LoadCellGrid(reader, grid, {}, false); });
+    ReadMapped(file, [&] { LoadCellGrid(reader, grid, {}, CellTables::None); });
 }
 
 } // namespace

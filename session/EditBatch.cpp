@@ -6,6 +6,7 @@
 #include "insert/CubeChange.h"
 #include "insert/CubeRemoval.h"
 #include "model/ByteReader.h"
+#include "model/CellLookup.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "search/CellLocator.h"
@@ -40,14 +41,14 @@ SpliceList Blank(const CollisionFile& f, std::span<const std::uint8_t> bytes, co
     const KindInfo& info = Info(edit.kind);
     const std::optional<std::int32_t> cell = LocateCell(f, edit.x, edit.z);
     if (!cell) throw FormatError("the point " + edit.point + " lies in no cell; nothing was written");
-    const auto k = static_cast<std::size_t>(*cell);
     const ByteReader reader(bytes);
     // The entries of the kind's list, as a search lists them.
     std::vector<std::uint32_t> listed;
-    const std::int32_t n = f.CellReferenceCounts[k];
+    const CellPlace place = CellLookup(f, bytes).at(*cell);
+    const std::int32_t n = place.count;
     for (std::int32_t a = 0; a < n; ++a) {
         const CellReference ref = DecodeReference(
-            reader.u32(std::int64_t{f.CellOffsets[k]} + kCellHeaderSize + 4 * std::int64_t{a}, "reference"));
+            reader.u32(std::int64_t{place.offset} + kCellHeaderSize + 4 * std::int64_t{a}, "reference"));
         const std::optional<CollisionKind> kind = KindFromCode(ref.kindCode);
         if (kind != edit.kind || static_cast<int>(listed.size()) >= info.listCapacity) continue;
         if (std::int64_t{f.SectionStart(*kind)} + ref.recordOffset + info.recordSize > f.FileSize) continue;

@@ -391,7 +391,7 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
         cube.storedName = std::move(outcome.storedName);
         cube.appendedOne = cube.storedName.size() != input.name.size();
         cube.box = outcome.box;
-        cube.cells = std::move(outcome.cells);
+        cube.cells = outcome.cells;
         cube.reference = outcome.reference;
         cube.replaced = std::move(outcome.replaced);
         auto inserted = std::make_unique<CollisionFile>(std::move(outcome.file));

@@ -20,8 +20,8 @@ struct InsertedCube {
     bool appendedOne = false;    // "1" was appended to give the name an odd length
     CodePageChoice namePage;     // the page the typed name was written in
     CubeBox box;
-    std::vector<std::int32_t> cells; // the footprint, ascending
-    std::uint32_t reference = 0;     // the word that names the new record
+    Footprint cells;             // the footprint, ascending
+    std::uint32_t reference = 0; // the word that names the new record
     // The mapping of the replaced file; see InsertOutcome::replaced.
     std::unique_ptr<MappedFile> replaced;
     OpenedFile opened; // the state the new one replaced, and the journal's follow

@@ -9,6 +9,7 @@
 #include "model/FileCheck.h"
 #include "sample/SampleFile.h"
 #include "tests/cli/ToolRunner.h"
+#include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -106,10 +107,12 @@ TEST_P(SampleShapes, AreWellFormedLevels) {
     const ByteReader reader(bytes);
     std::map<std::uint32_t, std::vector<std::int32_t>> cubeCells; // record offset -> cells, in cell order
     std::set<std::int32_t> counts;
+    const std::vector<std::int32_t> offsets = test::CellOffsets(f, bytes);
     for (std::int32_t k = 1; k <= f.CellCount(); ++k) {
         counts.insert(f.CellReferenceCounts[k]);
         for (std::int32_t a = 0; a < f.CellReferenceCounts[k]; ++a) {
-            const auto ref = layout::DecodeReference(reader.u32(f.CellOffsets[k] + 16 + 4 * a, "reference"));
+            const auto ref =
+                layout::DecodeReference(reader.u32(offsets[static_cast<std::size_t>(k)] + 16 + 4 * a, "reference"));
             if (ref.kindCode == 0x81) cubeCells[ref.recordOffset].push_back(k);
         }
     }
@@ -123,7 +126,7 @@ TEST_P(SampleShapes, AreWellFormedLevels) {
         EXPECT_GE(minX, f.ClipAreaMinX);
         EXPECT_LT(maxZ, f.ClipAreaMaxZ);
         EXPECT_LE(reader.bytes(at + 3, 1, "material")[0], 45);
-        const auto expected = FindFootprintCells(f, minX, minZ, maxX, maxZ);
+        const auto expected = FindFootprintCells(f, minX, minZ, maxX, maxZ).list();
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(cubeCells[static_cast<std::uint32_t>(32 * r)], expected) << "cube " << r;
     }

@@ -32,7 +32,7 @@ TEST(CubeBatch, WritesWhatInsertingTheCubesOneByOneWrites) {
         std::vector<std::vector<std::int32_t>> cells;
         for (const BatchCube& cube : cubes) {
             const CollisionFile loaded = ParseCollisionFile(expected);
-            cells.push_back(CubeFootprint(loaded, cube.input, cube.outsideGrid));
+            cells.push_back(CubeFootprint(loaded, cube.input, cube.outsideGrid).list());
             expected = BuildFileWithCube(loaded, expected, cube.input, {}, cube.outsideGrid);
         }
         std::size_t at = 0;

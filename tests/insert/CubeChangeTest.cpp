@@ -36,7 +36,7 @@ TEST(PlanCubeChange, AnInsertedCubeChangedToAnotherBoxIsThatBoxInserted) {
         const Bytes changed = ApplySplices(inserted, change.splices);
         ASSERT_EQ(changed, BuildFileWithCube(loaded, old, second)) << "seed " << seed;
         const CubeBox box = ComputeCubeBox(second);
-        EXPECT_EQ(change.footprint, FindFootprintCells(loaded, box.minX, box.minZ, box.maxX, box.maxZ));
+        EXPECT_EQ(change.footprint, FindFootprintCells(loaded, box.minX, box.minZ, box.maxX, box.maxZ).list());
         ASSERT_EQ(ApplySplices(changed, InvertSplices(change.splices)), inserted) << "seed " << seed;
     }
 }

@@ -11,6 +11,7 @@
 #include "storage/FileStamp.h"
 #include "tests/insert/LiteralInsertion.h"
 #include "tests/insert/RandomFiles.h"
+#include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -73,7 +74,7 @@ TEST(BuildFileWithCube, WorkedExampleByteForByte) {
     EXPECT_EQ(VisibleName(f.ObjectNames[1]), "ab1");
     EXPECT_EQ(f.SectionStart(CollisionKind::Cube), 180);
     EXPECT_EQ(f.GridStart, 248);
-    EXPECT_EQ(f.CellOffsets, (std::vector<std::int32_t>{0, 248, 272, 288, 304}));
+    EXPECT_EQ(test::CellOffsets(f, now), (std::vector<std::int32_t>{0, 248, 272, 288, 304}));
     EXPECT_EQ(progress, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}, {1, 1}}));
 }
 
@@ -109,15 +110,17 @@ TEST(BuildFileWithCube, EveryOldReferenceStillNamesTheSameRecord) {
         const Bytes now = BuildFileWithCube(before, old, test::RandomCube(random, fixture));
         const CollisionFile after = ParseCollisionFile(now);
         ASSERT_EQ(after.CellCount(), before.CellCount());
+        const std::vector<std::int32_t> offsetsBefore = test::CellOffsets(before, old);
+        const std::vector<std::int32_t> offsetsAfter = test::CellOffsets(after, now);
         for (std::int32_t k = 1; k <= before.CellCount(); ++k) {
             const std::int32_t n = before.CellReferenceCounts[k];
             const std::int32_t added = after.CellReferenceCounts[k] - n;
             ASSERT_TRUE(added == 0 || added == 1) << "seed " << seed << " cell " << k;
             for (std::int32_t a = 0; a < n; ++a) {
-                const auto wordBefore =
-                    static_cast<std::uint32_t>(test::I32At(old, before.CellOffsets[k] + 16 + 4 * a));
-                const auto wordAfter =
-                    static_cast<std::uint32_t>(test::I32At(now, after.CellOffsets[k] + 16 + 4 * (a + added)));
+                const auto wordBefore = static_cast<std::uint32_t>(
+                    test::I32At(old, offsetsBefore[static_cast<std::size_t>(k)] + 16 + 4 * a));
+                const auto wordAfter = static_cast<std::uint32_t>(
+                    test::I32At(now, offsetsAfter[static_cast<std::size_t>(k)] + 16 + 4 * (a + added)));
                 ASSERT_EQ(wordAfter, wordBefore) << "seed " << seed << " cell " << k;
                 ASSERT_EQ(Named(after, now, wordAfter), Named(before, old, wordBefore))
                     << "seed " << seed << " cell " << k;
@@ -150,8 +153,9 @@ TEST(InsertCube, TwoInsertionsInARowNameTheNextRecordAndObject) {
     const std::int32_t cubes = f.SectionStart(CollisionKind::Cube);
     EXPECT_EQ(test::I32At(bytes, cubes + 4 * 32 + 4), 3); // ObjectIndex N
     EXPECT_EQ(test::I32At(bytes, cubes + 5 * 32 + 4), 4); // ObjectIndex N + 1
-    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[1] + 16)), 0x81000000u + 32 * 4);
-    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, f.CellOffsets[2] + 16)), 0x81000000u + 32 * 5);
+    const std::vector<std::int32_t> offsets = test::CellOffsets(f, bytes);
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, offsets[1] + 16)), 0x81000000u + 32 * 4);
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(bytes, offsets[2] + 16)), 0x81000000u + 32 * 5);
     EXPECT_EQ(f.Stamp, CurrentStamp(path));
 }
 
@@ -335,7 +339,7 @@ TEST(BuildFileWithCube, ACubeRecordBeyondTheReachOfAReferenceIsRefusedOnlyWithCe
     const Bytes fits = test::BuildFile(fixture);
     const Bytes now = BuildFileWithCube(ParseCollisionFile(fits), fits, WorkedCube());
     const CollisionFile f = ParseCollisionFile(now);
-    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(now, f.CellOffsets[1] + 16)), 0x81FFFFE0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(test::I32At(now, test::CellOffsets(f, now)[1] + 16)), 0x81FFFFE0u);
 }
 
 } // namespace

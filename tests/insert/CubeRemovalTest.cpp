@@ -48,7 +48,8 @@ TEST(PlanCubeRemoval, TakesAnInsertedCubeBackToItsNameAndABlankRecord) {
                                    std::size_t{32} * static_cast<std::size_t>(loaded.CubeCount);
         ASSERT_EQ(removed, WithBlankBox(test::InsertCubeLiterally(loaded, old, nowhere), record)) << "seed " << seed;
         const CubeBox box = ComputeCubeBox(in);
-        EXPECT_EQ(removal.cells, FindFootprintCells(loaded, box.minX, box.minZ, box.maxX, box.maxZ)) << "seed " << seed;
+        EXPECT_EQ(removal.cells, FindFootprintCells(loaded, box.minX, box.minZ, box.maxX, box.maxZ).list())
+            << "seed " << seed;
         ASSERT_EQ(ApplySplices(removed, InvertSplices(removal.splices)), inserted) << "seed " << seed;
         if (CheckCollisionFile(old).ok()) {
             ASSERT_TRUE(CheckCollisionFile(removed).ok()) << "seed " << seed;
@@ -109,7 +110,7 @@ TEST(PlanCubeRemoval, RefusesWhatIsNotALiveCubeRecordOfTheFile) {
     const Bytes blank = WithBlankBox(old, static_cast<std::size_t>(loaded.SectionStart(CollisionKind::Cube)) + 32);
     const Bytes shorter(old.begin(), old.end() - 1);
     Bytes otherCell = old;
-    PutI32(otherCell.data() + loaded.CellOffsets[1], 1);
+    PutI32(otherCell.data() + loaded.CellIndex[0], 1);
 
     struct Case {
         const char* why;

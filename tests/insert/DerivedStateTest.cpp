@@ -41,8 +41,7 @@ void ExpectSameState(const CollisionFile& derived, const CollisionFile& parsed, 
         ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "the window of name " << i;
     }
     EXPECT_EQ(derived.CellReferenceCounts, parsed.CellReferenceCounts);
-    EXPECT_EQ(derived.CellOffsets, parsed.CellOffsets);
-    EXPECT_EQ(derived.CellRecordSizes, parsed.CellRecordSizes);
+    EXPECT_EQ(derived.CellIndex, parsed.CellIndex);
     EXPECT_EQ(derived.GridEnd, parsed.GridEnd);
 }
 
@@ -57,6 +56,7 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
         const ParseDepth depth = seed % 3 == 0 ? ParseDepth::Checked : ParseDepth::Whole;
         const NewState state = seed % 3 == 1 ? NewState::Summary : NewState::Whole;
         const CollisionFile before = LoadCollisionFile(path, SystemFileSystem(), depth);
+        const CollisionFile counted = LoadCollisionFile(path);
         // Whether the old pages are given back changes no byte written.
         const ReadPages pages = seed % 2 == 0 ? ReadPages::Kept : ReadPages::GivenBack;
         const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(),
@@ -67,9 +67,35 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
                                           state == NewState::Summary ? ParseDepth::Validated : depth),
                         "seed " + std::to_string(seed));
         std::vector<std::int32_t> grown;
-        for (std::int32_t k = 1; k <= before.CellCount(); ++k)
-            if (after.CellReferenceCounts[k] != before.CellReferenceCounts[k]) grown.push_back(k);
-        EXPECT_EQ(outcome.cells, grown) << "seed " << seed;
+        for (std::int32_t k = 1; k <= counted.CellCount(); ++k)
+            if (after.CellReferenceCounts[k] != counted.CellReferenceCounts[k]) grown.push_back(k);
+        EXPECT_EQ(outcome.cells.list(), grown) << "seed " << seed;
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        if (HasFailure()) return;
+    }
+}
+
+// Grids of a few thousand cells, whose index places several cells: each
+// indexed cell moves by the growth of the footprint cells before it.
+TEST(InsertCube, TheIndexOfALargeGridMovesWithTheFootprintCellsBeforeIt) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        test::FileSpec fixture = test::RandomFileSpec(random);
+        fixture.cellsX = std::uniform_int_distribution<int>(30, 70)(random);
+        fixture.cellsZ = std::uniform_int_distribution<int>(20, 40)(random);
+        fixture.cells.assign(static_cast<std::size_t>(fixture.cellsX * fixture.cellsZ), {});
+        for (auto& refs : fixture.cells)
+            refs.assign(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 6)(random)), 0x85000000u);
+        const std::string path = test::WriteTempFile(test::RandomFileBytes(random, fixture));
+        CubeInput in = test::RandomCube(random, fixture);
+        in.l *= 8, in.b *= 8;
+        for (const ParseDepth depth : {ParseDepth::Checked, ParseDepth::Whole}) {
+            const CollisionFile before = LoadCollisionFile(path, SystemFileSystem(), depth);
+            ASSERT_GT(before.CellIndex.size(), 2u);
+            const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem());
+            ExpectSameState(outcome.file, LoadCollisionFile(path, SystemFileSystem(), depth),
+                            "seed " + std::to_string(seed));
+        }
         std::filesystem::remove_all(std::filesystem::path(path).parent_path());
         if (HasFailure()) return;
     }

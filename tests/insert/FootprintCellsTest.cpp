@@ -43,7 +43,7 @@ TEST(FindFootprintCells, RectangleOfCornerCellsOnAFourByFourGrid) {
         {"not a number", NAN, 5, 5, 5, {}},
     };
     for (const Footprint& c : cases)
-        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ), c.cells) << c.why;
+        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ).list(), c.cells) << c.why;
 }
 
 TEST(FindFootprintCells, ClippedToTheGridTakesTheCellsTheBoxCovers) {
@@ -68,16 +68,17 @@ TEST(FindFootprintCells, ClippedToTheGridTakesTheCellsTheBoxCovers) {
         {"not a number", NAN, 5, 5, 5, {}},
     };
     for (const Footprint& c : cases)
-        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::ClipToGrid), c.cells) << c.why;
+        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::ClipToGrid).list(), c.cells)
+            << c.why;
     for (const Footprint& c : cases)
-        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::NoCells),
-                  FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ))
+        EXPECT_EQ(FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ, OutsideGrid::NoCells).list(),
+                  FindFootprintCells(grid, c.minX, c.minZ, c.maxX, c.maxZ).list())
             << c.why;
 }
 
 TEST(FindFootprintCells, NarrowAndEmptyGrids) {
-    EXPECT_EQ(FindFootprintCells(Grid(1, 5), 0, 5, 0, 35), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(FindFootprintCells(Grid(5, 1), 5, 0, 35, 0), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(FindFootprintCells(Grid(1, 5), 0, 5, 0, 35).list(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(FindFootprintCells(Grid(5, 1), 5, 0, 35, 0).list(), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_TRUE(FindFootprintCells(Grid(0, 4), 1, 1, 2, 2).empty());
     EXPECT_TRUE(FindFootprintCells(Grid(4, 0), 1, 1, 2, 2).empty());
 }
@@ -114,7 +115,7 @@ TEST(FindFootprintCells, AgreesWithACornerScanOnRandomGridsAndBoxes) {
         if (k1 && k2 && k3 && ScanCell(f, x1, z1))
             for (std::int32_t r = 0; r <= (k3 - k1) / f.CellCountX; ++r)
                 for (std::int32_t c = 0; c <= k2 - k1; ++c) expected.push_back(k1 + c + f.CellCountX * r);
-        ASSERT_EQ(FindFootprintCells(f, x0, z0, x1, z1), expected)
+        ASSERT_EQ(FindFootprintCells(f, x0, z0, x1, z1).list(), expected)
             << "grid " << f.CellCountX << " x " << f.CellCountZ << " step " << f.CellStepX << " box X " << x0 << " ... "
             << x1 << " Z " << z0 << " ... " << z1;
     }

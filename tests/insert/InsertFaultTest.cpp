@@ -46,7 +46,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
             EXPECT_EQ(outcome.file.FilePath, path);
             EXPECT_EQ(outcome.file.ObjectCount, 2);
             EXPECT_EQ(outcome.file.NameOffsets, onDisk.NameOffsets);
-            EXPECT_EQ(outcome.file.CellOffsets, onDisk.CellOffsets);
+            EXPECT_EQ(outcome.file.CellIndex, onDisk.CellIndex);
             EXPECT_EQ(outcome.file.CellReferenceCounts, onDisk.CellReferenceCounts);
             struct stat st;
             ASSERT_EQ(::stat(path.c_str(), &st), 0);

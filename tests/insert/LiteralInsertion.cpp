@@ -4,9 +4,9 @@
 
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
-#include "model/CellGrid.h"
 #include "model/CollisionFileLoader.h"
 #include "tests/support/CellReferenceInsertion.h"
+#include "tests/support/FileBuilder.h"
 
 namespace velkar::test {
 
@@ -79,7 +79,7 @@ std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::
 
     const auto cells = outsideGrid == OutsideGrid::ClipToGrid
                            ? ClippedCells(loaded, box)
-                           : FindFootprintCells(loaded, box[0], box[2], box[3], box[5]);
+                           : FindFootprintCells(loaded, box[0], box[2], box[3], box[5]).list();
 
     // The header, in the order the command writes it.
     PutI32(bytes.data() + 8, B + 9 + L);
@@ -93,8 +93,10 @@ std::vector<std::uint8_t> InsertCubeLiterally(const CollisionFile& loaded, std::
                                       reloaded.SectionStart(CollisionKind::Cube) - 32;
     const std::uint32_t reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), 0x81);
     for (std::int32_t k : cells) {
-        AddCellReference(bytes, reloaded.CellOffsets[static_cast<std::size_t>(k)], reference);
-        LoadCellGrid(ByteReader(bytes), reloaded);
+        // Cell k's record lies where the walk over the records before it ends.
+        std::int64_t at = reloaded.GridStart;
+        for (std::int32_t c = 1; c < k; ++c) at += layout::CellRecordSize(I32At(bytes, static_cast<std::size_t>(at)));
+        AddCellReference(bytes, static_cast<std::int32_t>(at), reference);
     }
     return bytes;
 }

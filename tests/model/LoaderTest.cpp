@@ -6,6 +6,7 @@
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -26,9 +27,9 @@ TEST(Loader, WorkedLayoutOfTheSmallestCubeFile) {
     for (auto k : {CollisionKind::RotationalCube, CollisionKind::Cylinder, CollisionKind::Plane, CollisionKind::Sphere})
         EXPECT_EQ(f.SectionStart(k), 200);
     EXPECT_EQ(f.GridStart, 204);
-    EXPECT_EQ(f.CellOffsets, (std::vector<std::int32_t>{0, 204, 220, 236, 252}));
+    EXPECT_EQ(test::CellOffsets(f, bytes), (std::vector<std::int32_t>{0, 204, 220, 236, 252}));
+    EXPECT_EQ(f.CellIndex, std::vector<std::int32_t>{204});
     EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
-    EXPECT_EQ(f.CellRecordSizes, (std::vector<std::int32_t>{0, 16, 16, 16, 16}));
     EXPECT_EQ(f.GridEnd, 268);
     EXPECT_EQ(f.CubeCount, 1);
     EXPECT_FLOAT_EQ(f.CellStepX, 10.0f);
@@ -153,20 +154,23 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     const CollisionFile whole = ParseCollisionFile(bytes);
     struct Case {
         ParseDepth depth;
-        bool offsets, names, cells, walks;
+        bool offsets, names, index, counts, walks;
     };
-    for (const Case c :
-         {Case{ParseDepth::Summary, false, false, false, false}, Case{ParseDepth::Names, true, true, false, false},
-          Case{ParseDepth::Cells, false, false, true, true}, Case{ParseDepth::Checked, true, false, true, true},
-          Case{ParseDepth::Whole, true, true, true, true}, Case{ParseDepth::Validated, false, false, false, true},
-          Case{ParseDepth::ValidatedNames, true, true, false, true}}) {
+    for (const Case c : {Case{ParseDepth::Summary, false, false, false, false, false},
+                         Case{ParseDepth::Names, true, true, false, false, false},
+                         Case{ParseDepth::Cells, false, false, true, false, true},
+                         Case{ParseDepth::Checked, true, false, true, false, true},
+                         Case{ParseDepth::Whole, true, true, true, true, true},
+                         Case{ParseDepth::Validated, false, false, false, false, true},
+                         Case{ParseDepth::ValidatedNames, true, true, false, false, true}}) {
         SCOPED_TRACE(static_cast<int>(c.depth));
         const CollisionFile f = ParseCollisionFile(bytes, c.depth);
         EXPECT_EQ(f.SectionStarts, whole.SectionStarts);
         EXPECT_EQ(f.GridStart, whole.GridStart);
         EXPECT_EQ(f.NameOffsets, c.offsets ? whole.NameOffsets : std::vector<std::int32_t>{});
         EXPECT_EQ(f.ObjectNames.size(), c.names ? 1u : 0u);
-        EXPECT_EQ(f.CellOffsets, c.cells ? whole.CellOffsets : std::vector<std::int32_t>{});
+        EXPECT_EQ(f.CellIndex, c.index ? whole.CellIndex : std::vector<std::int32_t>{});
+        EXPECT_EQ(f.CellReferenceCounts, c.counts ? whole.CellReferenceCounts : std::vector<std::int32_t>{});
         EXPECT_EQ(f.GridEnd, c.walks ? whole.GridEnd : 0);
     }
 }
@@ -191,7 +195,7 @@ TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
             kept = std::move(f);
         });
         EXPECT_EQ(kept.GridEnd, whole.GridEnd);
-        EXPECT_EQ(kept.CellOffsets, depth == ParseDepth::Whole ? whole.CellOffsets : std::vector<std::int32_t>{});
+        EXPECT_EQ(kept.CellIndex, depth == ParseDepth::Whole ? whole.CellIndex : std::vector<std::int32_t>{});
         EXPECT_TRUE(kept.ObjectNames.empty());
     }
 }
@@ -244,7 +248,8 @@ TEST(Loader, EmptyGridAndNoObjects) {
     EXPECT_EQ(f.SectionStart(CollisionKind::Mesh4ds), f.DataOffset + 116);
     EXPECT_EQ(f.GridStart, f.DataOffset + 120);
     EXPECT_EQ(f.CellCount(), 0);
-    EXPECT_EQ(f.CellOffsets.size(), 1u);
+    EXPECT_EQ(f.CellReferenceCounts.size(), 1u);
+    EXPECT_TRUE(f.CellIndex.empty());
 }
 
 TEST(Loader, NameWindowIsThirtyBytesWhateverTheNameLength) {
@@ -267,8 +272,13 @@ TEST(Loader, CountsOneToFourGiveRecordSizes24To36) {
     fixture.cellsX = 5;
     fixture.cellsZ = 1;
     fixture.cells = {{}, {0x81000000u}, {0x81000000u, 0x81000000u}, {1, 2, 3}, {1, 2, 3, 4}};
-    CollisionFile f = ParseCollisionFile(test::BuildFile(fixture));
-    EXPECT_EQ(f.CellRecordSizes, (std::vector<std::int32_t>{0, 16, 24, 28, 32, 36}));
+    const std::vector<std::uint8_t> bytes = test::BuildFile(fixture);
+    CollisionFile f = ParseCollisionFile(bytes);
+    const std::vector<std::int32_t> offsets = test::CellOffsets(f, bytes);
+    std::vector<std::int32_t> sizes{0};
+    for (std::size_t k = 2; k < offsets.size(); ++k) sizes.push_back(offsets[k] - offsets[k - 1]);
+    sizes.push_back(f.GridEnd - offsets.back());
+    EXPECT_EQ(sizes, (std::vector<std::int32_t>{0, 16, 24, 28, 32, 36}));
     EXPECT_EQ(f.CellReferenceCounts, (std::vector<std::int32_t>{0, 0, 1, 2, 3, 4}));
 }
 

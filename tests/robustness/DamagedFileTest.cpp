@@ -13,6 +13,7 @@
 #include "model/FormatError.h"
 #include "sample/SampleFile.h"
 #include "tests/robustness/Figures.h"
+#include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -90,7 +91,7 @@ struct Field {
     std::string name;
 };
 
-std::vector<Field> StructuralFields(const CollisionFile& f) {
+std::vector<Field> StructuralFields(const CollisionFile& f, const std::vector<std::uint8_t>& bytes) {
     std::vector<Field> fields = {{0, 8, false, "uninterpreted bytes", "header bytes 0 ... 7"},
                                  {kDataOffsetField, 4, true, "DataOffset", "DataOffset"},
                                  {kObjectCountField, 4, false, "ObjectCount", "ObjectCount"},
@@ -109,9 +110,10 @@ std::vector<Field> StructuralFields(const CollisionFile& f) {
             {B + k.countField + 4, 4, false, "uninterpreted bytes", "the word after " + std::string(k.name) + "Count"});
     }
     fields.push_back({B + 96, 12, false, "uninterpreted bytes", "the end of the descriptor"});
+    const std::vector<std::int32_t> offsets = test::CellOffsets(f, bytes);
     for (std::int32_t k = 1; k <= f.CellCount(); ++k)
-        fields.push_back(
-            {f.CellOffsets[k], 4, false, "cell reference counts", "cell " + std::to_string(k) + "'s reference count"});
+        fields.push_back({offsets[static_cast<std::size_t>(k)], 4, false, "cell reference counts",
+                          "cell " + std::to_string(k) + "'s reference count"});
     return fields;
 }
 
@@ -134,7 +136,7 @@ TEST(DamagedFiles, BitFlipsInStructuralFieldsAreRefusedOrReported) {
     for (const Bytes& good : GoodFiles()) {
         const CollisionFile f = ParseCollisionFile(good);
         ASSERT_TRUE(CheckCollisionFile(good).ok());
-        for (const Field& field : StructuralFields(f))
+        for (const Field& field : StructuralFields(f, good))
             for (std::int64_t at = field.offset; at < field.offset + field.size; ++at)
                 for (int bit = 0; bit < 8; ++bit) {
                     Bytes damaged = good;

@@ -55,7 +55,8 @@ TEST(EditSessionCubes, ChangesAndRemovesACubeAndHoldsTheFileAsItIsThen) {
         EXPECT_FALSE(o.session.searched());
         EXPECT_EQ(o.session.file()->FileSize, static_cast<std::int64_t>(afterChange.size()));
         if (cells) {
-            EXPECT_EQ(o.session.file()->CellOffsets, LoadCollisionFile(o.path).CellOffsets);
+            EXPECT_EQ(o.session.file()->CellIndex, LoadCollisionFile(o.path).CellIndex);
+            EXPECT_EQ(o.session.file()->CellReferenceCounts, LoadCollisionFile(o.path).CellReferenceCounts);
         }
         ASSERT_NE(changed.opened.previous, nullptr);
 

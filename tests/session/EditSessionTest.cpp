@@ -247,7 +247,7 @@ TEST(EditSession, ReportsTheInsertedCubesNumbers) {
         EXPECT_EQ(cube.appendedOne, c.appended);
         EXPECT_EQ(cube.namePage.page, "windows-1251");
         EXPECT_EQ(cube.reference, 0x81000000u | 32u);
-        EXPECT_EQ(cube.cells, std::vector<std::int32_t>{1});
+        EXPECT_EQ(cube.cells.list(), std::vector<std::int32_t>{1});
         EXPECT_EQ(cube.box.minX, 3);
         EXPECT_EQ(cube.box.maxY, 2);
         ASSERT_NE(cube.opened.previous, nullptr);
@@ -256,7 +256,8 @@ TEST(EditSession, ReportsTheInsertedCubesNumbers) {
         // The session now holds the file as a fresh load reads it, and no search of the old one.
         const CollisionFile loaded = LoadCollisionFile(o.path);
         EXPECT_EQ(o.session.file()->ObjectCount, 2);
-        EXPECT_EQ(o.session.file()->CellOffsets, loaded.CellOffsets);
+        EXPECT_EQ(o.session.file()->CellIndex, loaded.CellIndex);
+        EXPECT_EQ(o.session.file()->CellReferenceCounts, loaded.CellReferenceCounts);
         EXPECT_EQ(o.session.file()->NameOffsets, loaded.NameOffsets);
         EXPECT_FALSE(o.session.searched());
         EXPECT_EQ(o.session.find(5, 5).Lists[layout::Index(kCube)].Entries.size(), 1u);
