@@ -22,19 +22,35 @@ namespace velkar {
 template <class Visit>
 std::int64_t WalkCellGrid(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Visit&& visit) {
     constexpr std::int64_t kPrefetchDistance = 4096;
+    constexpr std::int32_t kStretch = 4096;
     const std::int64_t size = reader.size();
     std::int64_t p = gridStart;
-    for (std::int32_t k = 1; k <= cells; ++k) {
-        // Each record's place comes from the one before it, so the reads
-        // cannot overlap unless the bytes ahead are asked for early.
-        reader.prefetch(p + kPrefetchDistance);
-        if (p < 0 || p > size - layout::kCellHeaderSize) RefuseCell(reader, k, p);
-        const std::uint32_t n = reader.word(p);
-        if (n > static_cast<std::uint32_t>(layout::kMaxSizedReferenceCount)) RefuseCell(reader, k, p);
-        const std::int64_t recordSize = layout::CellRecordSize(static_cast<std::int32_t>(n));
-        if (recordSize > size - p) RefuseCell(reader, k, p);
-        if (!visit(k, p, static_cast<std::int32_t>(n))) return p + recordSize;
-        p += recordSize;
+    // Each record's place comes from the count before it, so a walk waits
+    // for every count it reads. Where most cells are empty, the next record
+    // is guessed to lie 16 bytes on, and the processor reads ahead on the
+    // guess; where they are not, guesses that fail cost more than waiting.
+    // What the last stretch of cells held decides for the next.
+    bool mostlyEmpty = true;
+    for (std::int32_t k = 1; k <= cells;) {
+        const std::int32_t last = cells - k < kStretch ? cells : k + kStretch - 1;
+        std::int32_t filled = 0;
+        for (; k <= last; ++k) {
+            reader.prefetch(p + kPrefetchDistance);
+            if (p < 0 || p > size - layout::kCellHeaderSize) RefuseCell(reader, k, p);
+            const std::uint32_t n = reader.word(p);
+            if (mostlyEmpty && n == 0) {
+                if (!visit(k, p, 0)) return p + layout::kCellHeaderSize;
+                p += layout::kCellHeaderSize;
+                continue;
+            }
+            if (n > static_cast<std::uint32_t>(layout::kMaxSizedReferenceCount)) RefuseCell(reader, k, p);
+            const std::int64_t recordSize = layout::CellRecordSize(static_cast<std::int32_t>(n));
+            if (recordSize > size - p) RefuseCell(reader, k, p);
+            filled += n != 0 ? 1 : 0;
+            if (!visit(k, p, static_cast<std::int32_t>(n))) return p + recordSize;
+            p += recordSize;
+        }
+        mostlyEmpty = filled < kStretch / 4;
     }
     return p;
 }
