@@ -11,11 +11,6 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
                   CellTables keep) {
     const std::int32_t cells = CheckedMul(file.CellCountX, file.CellCountZ,
                                           "the number of cells (CellCountX x CellCountZ)");
-    if (keep == CellTables::None && !passed) {
-        file.GridEnd = static_cast<std::int32_t>(
-            WalkCellGrid(reader, file.GridStart, cells, [](std::int32_t, std::int64_t, std::int32_t) { return true; }));
-        return;
-    }
     // Every record takes at least 16 bytes, so the bytes left bound what is sized here.
     const std::int64_t fits = std::min<std::int64_t>(cells, std::max<std::int64_t>(0, reader.size() - file.GridStart) /
                                                                 layout::kCellHeaderSize);
@@ -25,15 +20,40 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         counts.push_back(0);
     }
     if (keep != CellTables::None) index.reserve(static_cast<std::size_t>(fits / CollisionFile::kCellIndexStride) + 1);
-    const std::int64_t end = WalkCellGrid(reader, file.GridStart, cells,
-                                          [&](std::int32_t k, std::int64_t at, std::int32_t n) {
-                                              if (passed && k % 16384 == 1) passed(at);
-                                              if (keep == CellTables::None) return true;
-                                              if ((k - 1) % CollisionFile::kCellIndexStride == 0)
-                                                  index.push_back(static_cast<std::int32_t>(at));
-                                              if (keep == CellTables::Whole) counts.push_back(n);
-                                              return true;
-                                          });
+
+    // The walk reads ahead of the counts it waits for only as far as the work
+    // per cell lets it: each kind of walk does only its own, and finds its
+    // stops from the cell's number, which it holds anyway. `passed` hears of
+    // cells 1, 16385, 32769, ...; the index keeps cells 1, 257, 513, ...
+    static_assert((CollisionFile::kCellIndexStride & (CollisionFile::kCellIndexStride - 1)) == 0);
+    constexpr std::int32_t kIndexMask = CollisionFile::kCellIndexStride - 1;
+    constexpr std::int32_t kPassedMask = 16384 - 1;
+    const auto indexed = [&](std::int32_t k, std::int64_t at) {
+        if ((k & kIndexMask) != 1) return;
+        index.push_back(static_cast<std::int32_t>(at));
+        if (passed && (k & kPassedMask) == 1) passed(at);
+    };
+    std::int64_t end = 0;
+    if (keep == CellTables::None && !passed) {
+        end = WalkCellGrid(reader, file.GridStart, cells,
+                           [](std::int32_t, std::int64_t, std::int32_t) { return true; });
+    } else if (keep == CellTables::None) {
+        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
+            if ((k & kPassedMask) == 1) passed(at);
+            return true;
+        });
+    } else if (keep == CellTables::Index) {
+        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
+            indexed(k, at);
+            return true;
+        });
+    } else {
+        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
+            counts.push_back(n);
+            indexed(k, at);
+            return true;
+        });
+    }
     file.CellReferenceCounts = std::move(counts);
     file.CellIndex = std::move(index);
     // Cannot overflow: the records lie inside a file of at most 2^31 - 1 bytes.

@@ -167,6 +167,35 @@ void ReadWhileUnchanged(const MappedFile& file, const std::function<void()>& rea
     }
 }
 
+// Parses `file`'s mapping to `depth`. A parse that reads the names and walks
+// the grid walks it on a thread of its own meanwhile: the two are apart in
+// the file and in the state, and a large grid takes as long as its names.
+// What either refuses is told as the parse in order would tell it: the names
+// first.
+CollisionFile ParseMapped(MappedFile& file, ParseDepth depth, bool namesInPlace,
+                          const std::function<void(std::int64_t)>& passed) {
+    const ByteReader reader(file.bytes());
+    const bool alongside = depth == ParseDepth::Checked || depth == ParseDepth::Whole;
+    CollisionFile f;
+    if (!alongside) {
+        ReadWhileUnchanged(file, [&] { f = ParseCollisionFile(file.bytes(), depth, passed, namesInPlace); });
+        return f;
+    }
+    ReadWhileUnchanged(file, [&] { f = ParseBeforeGrid(reader, ParseDepth::Summary, namesInPlace); });
+    // The names, before the grid, stay mapped while they are read.
+    file.KeepBefore(f.GridStart);
+    const CellTables keep = depth == ParseDepth::Checked ? CellTables::Index : CellTables::Whole;
+    try {
+        GridCheck walk(file, reader, f, keep, passed);
+        ReadMapped(file, [&] { ParseNames(reader, f, depth, namesInPlace); });
+        walk.moveInto(f);
+    } catch (const FormatError&) {
+        if (file.changedOnDisk()) FailAsChangedWhileRead(file.path());
+        throw;
+    }
+    return f;
+}
+
 } // namespace
 
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth,
@@ -187,11 +216,8 @@ CollisionFile ParseBeforeCellGrid(std::span<const std::uint8_t> bytes) {
 
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {
     MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
-    CollisionFile f;
     // The grid is walked front to back: a stretch of it is kept resident at a time.
-    ReadWhileUnchanged(file, [&] {
-        f = ParseCollisionFile(file.bytes(), depth, [&](std::int64_t at) { file.KeepOnly(at, at + (4 << 20)); });
-    });
+    CollisionFile f = ParseMapped(file, depth, false, [&](std::int64_t at) { file.KeepOnly(at, at + (4 << 20)); });
     f.FilePath = path;
     f.Stamp = file.stamp();
     return f;
@@ -200,12 +226,10 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDe
 void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
                        FileSystem& fs) {
     MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
-    ReadWhileUnchanged(file, [&] {
-        CollisionFile f = ParseCollisionFile(file.bytes(), depth, {}, true);
-        f.FilePath = path;
-        f.Stamp = file.stamp();
-        use(f);
-    });
+    CollisionFile f = ParseMapped(file, depth, true, {});
+    f.FilePath = path;
+    f.Stamp = file.stamp();
+    ReadWhileUnchanged(file, [&] { use(f); });
 }
 
 void ReadCollisionFile(const std::string& path, ParseDepth depth,

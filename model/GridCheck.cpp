@@ -2,28 +2,19 @@
 
 #include <system_error>
 
-#include "model/CellGrid.h"
-
 namespace velkar {
-namespace {
 
-void Walk(const MappedFile& file, const ByteReader& reader, CollisionFile grid) {
-    // A shrinking file is caught on this thread, by its own guard.
-    ReadMapped(file, [&] { LoadCellGrid(reader, grid, {}, CellTables::None); });
-}
-
-} // namespace
-
-GridCheck::GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed) {
-    CollisionFile grid;
-    grid.CellCountX = parsed.CellCountX;
-    grid.CellCountZ = parsed.CellCountZ;
-    grid.GridStart = parsed.GridStart;
+GridCheck::GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed, CellTables keep,
+                     std::function<void(std::int64_t)> passed)
+    : keep_(keep), passed_(std::move(passed)) {
+    grid_.CellCountX = parsed.CellCountX;
+    grid_.CellCountZ = parsed.CellCountZ;
+    grid_.GridStart = parsed.GridStart;
     try {
-        walk_ = std::async(std::launch::async, Walk, std::cref(file), std::cref(reader), grid);
+        walk_ = std::async(std::launch::async, [this, &file, &reader] { walk(file, reader); });
     } catch (const std::system_error&) {
         try {
-            Walk(file, reader, grid);
+            walk(file, reader);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -33,6 +24,11 @@ GridCheck::GridCheck(const MappedFile& file, const ByteReader& reader, const Col
 
 GridCheck::~GridCheck() {
     if (walk_.valid()) walk_.wait();
+}
+
+void GridCheck::walk(const MappedFile& file, const ByteReader& reader) {
+    // A shrinking file is caught on this thread, by its own guard.
+    ReadMapped(file, [&] { LoadCellGrid(reader, grid_, passed_, keep_); });
 }
 
 void GridCheck::wait() {
@@ -45,6 +41,13 @@ void GridCheck::wait() {
         ended_ = true;
     }
     if (failure_) std::rethrow_exception(failure_);
+}
+
+void GridCheck::moveInto(CollisionFile& f) {
+    wait();
+    f.CellReferenceCounts = std::move(grid_.CellReferenceCounts);
+    f.CellIndex = std::move(grid_.CellIndex);
+    f.GridEnd = grid_.GridEnd;
 }
 
 } // namespace velkar

@@ -1,22 +1,27 @@
 #pragma once
 #include <exception>
+#include <functional>
 #include <future>
 
 #include "model/ByteReader.h"
+#include "model/CellGrid.h"
 #include "model/CollisionFile.h"
 #include "storage/MappedFile.h"
 
 namespace velkar {
 
-// The walk over a file's cell grid that only checks it, run on a thread of
-// its own while the caller goes on with the rest of the file.
+// The walk over a file's cell grid, run on a thread of its own while the
+// caller goes on with the rest of the file (its names).
 class GridCheck {
 public:
     // Starts the walk over the grid that `parsed` (its cell counts and
     // GridStart) places in `reader`'s bytes, which are `file`'s mapping; both
-    // must outlive this. Walks at once, on the caller's thread, when no
+    // must outlive this. The walk keeps what `keep` names, and tells
+    // `passed`, if given, how far it got (see LoadCellGrid); `passed` runs
+    // on the walk's thread. Walks at once, on the caller's thread, when no
     // thread can be had.
-    GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed);
+    GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed,
+              CellTables keep = CellTables::None, std::function<void(std::int64_t)> passed = {});
     // Waits for the walk, whatever it found.
     ~GridCheck();
     GridCheck(const GridCheck&) = delete;
@@ -26,7 +31,15 @@ public:
     // FileError of a file that shrank under it, every time it is called.
     void wait();
 
+    // After wait(): moves what the walk kept, and GridEnd, into `f`.
+    void moveInto(CollisionFile& f);
+
 private:
+    void walk(const MappedFile& file, const ByteReader& reader);
+
+    CollisionFile grid_; // the cell counts and GridStart; then what the walk kept
+    CellTables keep_;
+    std::function<void(std::int64_t)> passed_;
     std::future<void> walk_;
     std::exception_ptr failure_;
     bool ended_ = false;

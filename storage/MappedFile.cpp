@@ -107,6 +107,12 @@ void MappedFile::KeepOnly(std::int64_t from, std::int64_t to) {
     }
 }
 
+void MappedFile::KeepBefore(std::int64_t offset) {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(size_)));
+    dropped_ = std::max(dropped_, at / page * page);
+}
+
 void MappedFile::Release() {
     if (data_) munmap(const_cast<std::uint8_t*>(data_), size_);
     data_ = nullptr;

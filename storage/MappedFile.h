@@ -45,6 +45,9 @@ public:
     // the file), so that only that stretch stays resident. Advice only: a
     // system that does not take it reads the pages as they are touched.
     void KeepOnly(std::int64_t from, std::int64_t to);
+    // Keeps the pages before `offset` out of what KeepOnly gives back, for
+    // a reader that still reads there while the walk goes on.
+    void KeepBefore(std::int64_t offset);
     // Unmaps the file before this goes, to give its pages back early, and
     // lets writers in.
     void Release();

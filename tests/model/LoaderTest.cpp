@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "model/ByteReader.h"
@@ -236,6 +238,48 @@ TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
     }
     EXPECT_THROW(ReadCollisionFile(test::WriteTempFile(bytes), ParseDepth::Whole, [](CollisionFile&, GridCheck&) {}),
                  std::invalid_argument);
+}
+
+// A load that reads the names and walks the grid walks it on a thread of its
+// own: every prefix of a good file is refused with the message of the parse
+// in order, the names' refusals before the grid's, and a good file gives the
+// state of that parse.
+TEST(Loader, TheGridWalkedAlongsideTheNamesRefusesAsTheParseInOrder) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"first", "a name well over thirty bytes long"};
+    fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
+    const auto bytes = test::BuildFile(fixture);
+    for (const ParseDepth depth : {ParseDepth::Checked, ParseDepth::Whole}) {
+        for (std::size_t n = 0; n <= bytes.size(); ++n) {
+            SCOPED_TRACE("depth " + std::to_string(static_cast<int>(depth)) + ", prefix of " + std::to_string(n));
+            const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+            const std::string path = test::WriteTempFile(prefix);
+            std::string inOrder, loaded, read;
+            CollisionFile parsed, fromLoad, fromRead;
+            const auto refusal = [](const std::function<void()>& parse, std::string& message) {
+                try {
+                    parse();
+                } catch (const FormatError& e) {
+                    message = e.what();
+                }
+            };
+            refusal([&] { parsed = ParseCollisionFile(prefix, depth); }, inOrder);
+            refusal([&] { fromLoad = LoadCollisionFile(path, SystemFileSystem(), depth); }, loaded);
+            refusal(
+                [&] { ReadCollisionFile(path, depth, [&](CollisionFile& f) { fromRead.CellIndex = f.CellIndex; }); },
+                read);
+            EXPECT_EQ(loaded, inOrder);
+            EXPECT_EQ(read, inOrder);
+            if (inOrder.empty()) {
+                EXPECT_EQ(fromLoad.CellIndex, parsed.CellIndex);
+                EXPECT_EQ(fromLoad.CellReferenceCounts, parsed.CellReferenceCounts);
+                EXPECT_EQ(fromLoad.GridEnd, parsed.GridEnd);
+                EXPECT_EQ(fromLoad.NameOffsets, parsed.NameOffsets);
+                EXPECT_EQ(fromRead.CellIndex, parsed.CellIndex);
+            }
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        }
+    }
 }
 
 TEST(Loader, EmptyGridAndNoObjects) {
