@@ -64,7 +64,17 @@ HistoryMove Move(const std::string& path, const std::string& shown, std::size_t 
                 e.after = now;
                 ++history.done;
             } else {
-                const FileStamp now = WriteSplices(path, e.after, InvertSplices(e.splices), fs);
+                // Inverted where they lie, and back again: a change holds
+                // hundreds of thousands of splices, each with its bytes.
+                InvertSplicesInPlace(e.splices);
+                FileStamp now;
+                try {
+                    now = WriteSplices(path, e.after, e.splices, fs);
+                } catch (...) {
+                    InvertSplicesInPlace(e.splices);
+                    throw;
+                }
+                InvertSplicesInPlace(e.splices);
                 if (i > 0 && history.entries[i - 1].after == e.before) history.entries[i - 1].after = now;
                 e.before = now;
                 --history.done;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace velkar {
 
@@ -42,6 +43,17 @@ SpliceList InvertSplices(std::span<const ByteSplice> splices) {
         shift += static_cast<std::int64_t>(s.inserted.size()) - static_cast<std::int64_t>(s.removed.size());
     }
     return inverse;
+}
+
+void InvertSplicesInPlace(SpliceList& splices) {
+    std::int64_t shift = 0;
+    for (ByteSplice& s : splices) {
+        const std::int64_t grows = static_cast<std::int64_t>(s.inserted.size()) -
+                                   static_cast<std::int64_t>(s.removed.size());
+        s.offset += shift;
+        std::swap(s.removed, s.inserted);
+        shift += grows;
+    }
 }
 
 void WriteSpliced(std::span<const std::uint8_t> before, std::span<const ByteSplice> splices, ByteSink& sink) {

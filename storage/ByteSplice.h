@@ -42,6 +42,9 @@ std::int64_t SplicedSize(std::span<const ByteSplice> splices, std::int64_t fileS
 // them: each splice moved to its offset in the changed file, with removed and
 // inserted swapped.
 SpliceList InvertSplices(std::span<const ByteSplice> splices);
+// The same, in place: `splices` become their inverse, with no copy of their
+// bytes (inverting twice gives them back).
+void InvertSplicesInPlace(SpliceList& splices);
 
 // Writes `before` with the splices applied into `sink`, in one pass. The
 // splices must fit and match `before` (SplicesFit, SplicesMatch); throws

@@ -42,6 +42,11 @@ TEST(ByteSplice, AppliesAndInvertsExactly) {
         const auto back = ApplySplices(after, InvertSplices(c.splices));
         EXPECT_EQ(std::string(back.begin(), back.end()), c.before) << c.what;
         EXPECT_EQ(InvertSplices(InvertSplices(c.splices)), c.splices) << c.what;
+        SpliceList inPlace = c.splices;
+        InvertSplicesInPlace(inPlace);
+        EXPECT_EQ(inPlace, InvertSplices(c.splices)) << c.what;
+        InvertSplicesInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.splices) << c.what;
     }
 }
 
