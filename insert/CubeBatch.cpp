@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertionPlan.h"
@@ -79,27 +80,49 @@ void CellSplices(const CollisionFile& loaded, std::span<const std::uint8_t> old,
     }
 }
 
+// The references the batch gave each cell so far: a table of every cell when
+// the footprints cover much of the grid, else only the cells entered, so
+// that a few small cubes on a grid of 86 M cells do not need 344 MB.
+class AddedReferences {
+public:
+    AddedReferences(std::size_t cells, std::size_t entered) {
+        if (entered > cells / 16) dense_.assign(cells + 1, 0);
+    }
+    std::int32_t operator[](std::int32_t k) const {
+        if (!dense_.empty()) return dense_[static_cast<std::size_t>(k)];
+        const auto it = sparse_.find(k);
+        return it == sparse_.end() ? 0 : it->second;
+    }
+    void add(std::int32_t k) {
+        if (!dense_.empty()) ++dense_[static_cast<std::size_t>(k)];
+        else ++sparse_[k];
+    }
+
+private:
+    std::vector<std::int32_t> dense_;
+    std::unordered_map<std::int32_t, std::int32_t> sparse_;
+};
+
 // What the cells of a footprint grow by when each takes one more reference
 // besides the `added` ones the batch gave it before. Throws FormatError when
 // a cell would hold more than 5000, or does not lie where `loaded` has it.
 std::int64_t FootprintGrowth(const CollisionFile& loaded, std::span<const std::uint8_t> old, std::int32_t size,
-                             const std::vector<std::int32_t>& added, const std::vector<std::int32_t>& cells) {
+                             const AddedReferences& added, const std::vector<std::int32_t>& cells) {
     CellLookup places(loaded, old);
     const auto& sizes = BuildCellRecordSizeTable();
     std::int64_t growth = 0;
     for (const std::int32_t k : cells) {
-        const auto c = static_cast<std::size_t>(k);
         const CellPlace place = places.at(k);
         const std::int32_t o = place.offset;
         const std::int32_t had = place.count;
-        const std::int32_t n = had + added[c];
+        const std::int32_t n = had + added[k];
         if (had < 0 || n >= kMaxCellReferences)
             throw FormatError(ErrorKind::InputRefused,
                               "cell " + std::to_string(k) + " already holds " + std::to_string(n) +
                                   " references; a cell takes at most " + std::to_string(kMaxCellReferences),
                               o);
         // A cell the batch entered before was checked then.
-        if (added[c] == 0) {
+        if (added[k] == 0) {
             const std::int32_t S = sizes[static_cast<std::size_t>(had)];
             if (o < loaded.GridStart || o > size - S)
                 throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it",
@@ -122,9 +145,17 @@ CubeBatch PlanCubeBatch(const CollisionFile& loaded, std::span<const std::uint8_
     std::int32_t maxNameOffset = 0;
     for (const std::int32_t offset : loaded.NameOffsets) maxNameOffset = std::max(maxNameOffset, offset);
 
-    // References each cell holds so far, for the cells that the batch entered.
-    std::vector<std::int32_t> added(
-        static_cast<std::size_t>(loaded.CellCountX) * static_cast<std::size_t>(loaded.CellCountZ) + 1, 0);
+    // How many cells the footprints hold in all, to size what counts the
+    // references added; a cube refused below counts as none.
+    std::size_t entered = 0;
+    for (const BatchCube& cube : cubes) {
+        try {
+            const CubeBox box = ComputeCubeBox(cube.input);
+            entered += FindFootprintCells(loaded, box.minX, box.minZ, box.maxX, box.maxZ, cube.outsideGrid).size();
+        } catch (const FormatError&) {}
+    }
+    AddedReferences added(static_cast<std::size_t>(loaded.CellCountX) * static_cast<std::size_t>(loaded.CellCountZ),
+                          entered);
     std::vector<Entry> entries;
     std::int64_t size = first.T, dataOffset = first.B, objects = first.N, cubeCount = loaded.CubeCount;
     std::vector<std::uint8_t> names, records;
@@ -165,7 +196,7 @@ CubeBatch PlanCubeBatch(const CollisionFile& loaded, std::span<const std::uint8_
         Refuse(std::int64_t{maxNameOffset} + kNameOffsetEntrySize * static_cast<std::int64_t>(i + 1) <= INT32_MAX,
                "a name offset overflows 32-bit arithmetic when it moves by 4", ErrorKind::Overflow);
         for (const std::int32_t k : cube.cells) {
-            ++added[static_cast<std::size_t>(k)];
+            added.add(k);
             entries.push_back({k, static_cast<std::int32_t>(i)});
         }
         // The name record, and the Cube record with the object number it names.
