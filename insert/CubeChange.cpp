@@ -66,8 +66,10 @@ CubeChange PlanCubeChange(const CollisionFile& file, std::span<const std::uint8_
             change.splices.push_back(CellWithoutReference(cells, *left++, cube.reference));
         else change.splices.push_back(CellWithReference(cells, *entered++, cube.reference));
     }
-    if (SplicedSize(change.splices, file.FileSize) > INT32_MAX)
+    const std::int64_t newSize = SplicedSize(change.splices, file.FileSize);
+    if (newSize > INT32_MAX)
         throw FormatError(ErrorKind::Overflow, "the changed file would be larger than a 32-bit offset can address");
+    if (newSize < file.FileSize) RequireNamesInside(file, bytes, newSize);
     return change;
 }
 

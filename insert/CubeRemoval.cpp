@@ -19,6 +19,7 @@ CubeRemoval PlanCubeRemoval(const CollisionFile& file, std::span<const std::uint
     removal.cells = CellsListing(file, bytes, cube.reference);
     CellLookup cells(file, bytes);
     for (std::int32_t k : removal.cells) removal.splices.push_back(CellWithoutReference(cells, k, cube.reference));
+    RequireNamesInside(file, bytes, SplicedSize(removal.splices, file.FileSize));
     return removal;
 }
 

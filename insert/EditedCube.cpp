@@ -37,4 +37,19 @@ EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_
     return cube;
 }
 
+void RequireNamesInside(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int64_t newSize) {
+    const ByteReader reader(bytes);
+    for (std::int32_t i = 0; i < file.ObjectCount; ++i) {
+        const std::int64_t entry = kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i;
+        const auto offset = static_cast<std::int32_t>(reader.u32(entry, "the name table"));
+        const std::int64_t end = std::int64_t{offset} + kNameRecordPrefix + kNameWindow;
+        if (end > newSize)
+            throw FormatError("object " + std::to_string(i) + "'s name at offset " +
+                                  std::to_string(std::int64_t{offset} + kNameRecordPrefix) +
+                                  " would run past the end of the edited file (" + std::to_string(newSize) +
+                                  " bytes); nothing was written",
+                              entry);
+    }
+}
+
 } // namespace velkar

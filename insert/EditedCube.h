@@ -26,4 +26,10 @@ struct EditedCube {
 EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int32_t record,
                           std::string_view verb);
 
+// Throws FormatError, naming the object, when a name's 30-byte window of
+// `bytes`, the file that `file` was loaded from, would run past the end of a
+// file shrunk to `newSize` bytes: a name offset that points into the grid,
+// as a damaged file's may, would leave a file that no longer loads.
+void RequireNamesInside(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int64_t newSize);
+
 } // namespace velkar

@@ -152,5 +152,24 @@ TEST(PlanCubeChange, ARecordBeyondTheReachOfAReferenceMayOnlyLieOutsideTheGrid) 
     EXPECT_EQ(change.splices[0].offset, loaded.SectionStart(CollisionKind::Cube) + (std::int64_t{1} << 24));
 }
 
+// A damaged name offset whose window reaches the last byte, in the grid: a
+// change that shrinks the file would leave it unreadable, and is refused.
+TEST(PlanCubeChange, RefusesToShrinkAFileUnderANameThatReachesItsEnd) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {{0x81000000u}, {}, {}, {}};
+    std::vector<std::uint8_t> bytes = test::BuildFile(fixture);
+    PutI32(bytes.data() + layout::kNameOffsetTable, static_cast<std::int32_t>(bytes.size()) - 34);
+    const CollisionFile loaded = ParseCollisionFile(bytes);
+    CubeInput away;
+    away.x = 1000, away.z = 1000, away.l = 1, away.b = 1, away.h = 1; // under no cell: cell 1 loses the cube
+    away.material = 0;
+    try {
+        PlanCubeChange(loaded, bytes, 0, away);
+        ADD_FAILURE() << "the change was not refused";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("would run past the end"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
 } // namespace velkar

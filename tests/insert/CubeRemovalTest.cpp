@@ -111,6 +111,11 @@ TEST(PlanCubeRemoval, RefusesWhatIsNotALiveCubeRecordOfTheFile) {
     const Bytes shorter(old.begin(), old.end() - 1);
     Bytes otherCell = old;
     PutI32(otherCell.data() + loaded.CellIndex[0], 1);
+    // A damaged name offset whose window reaches the last byte, in the grid:
+    // a removal that shrinks the file would leave it unreadable.
+    Bytes nameAtEnd = old;
+    PutI32(nameAtEnd.data() + layout::kNameOffsetTable, static_cast<std::int32_t>(old.size()) - 34);
+    const CollisionFile nameAtEndLoaded = ParseCollisionFile(nameAtEnd);
 
     struct Case {
         const char* why;
@@ -133,6 +138,7 @@ TEST(PlanCubeRemoval, RefusesWhatIsNotALiveCubeRecordOfTheFile) {
         {"a cell that moved", loaded, otherCell, 0, ErrorKind::Damaged, "cell 1 does not lie"},
         {"a state without cell tables", summary, old, 0, ErrorKind::Damaged, "cell grid"},
         {"a file without cubes", noCubes, noCubeBytes, 0, ErrorKind::InputRefused, "holds no Cube records"},
+        {"a name reaching the end", nameAtEndLoaded, nameAtEnd, 0, ErrorKind::Damaged, "would run past the end"},
     };
     for (const Case& c : cases) {
         try {
