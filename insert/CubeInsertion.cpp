@@ -1,12 +1,13 @@
 #include "insert/CubeInsertion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/InsertedFile.h"
 #include "insert/InsertionPlan.h"
-#include "insert/InsertionSplices.h"
 #include "insert/InsertionWriter.h"
+#include "insert/WindowingSink.h"
 #include "model/FormatError.h"
 #include "storage/AtomicReplace.h"
 #include "storage/FileStamp.h"
@@ -16,34 +17,6 @@
 namespace velkar {
 namespace {
 
-// Passes the new file on and brings the old one in a stretch ahead of the
-// rewrite, which reads it once, front to back; with ReadPages::GivenBack
-// only that stretch stays resident, since a new byte at position p comes
-// from an old one at p - growth or later.
-class WindowingSink : public ByteSink {
-public:
-    WindowingSink(ByteSink& next, MappedFile& old, std::int64_t growth, ReadPages pages)
-        : next_(next), old_(old), growth_(growth), giveBack_(pages == ReadPages::GivenBack) {
-        old_.KeepOnly(0, kAhead);
-    }
-    void write(std::span<const std::uint8_t> bytes) override {
-        next_.write(bytes);
-        position_ += static_cast<std::int64_t>(bytes.size());
-        if (position_ - windowAt_ >= kStep) {
-            windowAt_ = position_;
-            old_.KeepOnly(giveBack_ ? position_ - growth_ - kStep : 0, position_ + kAhead);
-        }
-    }
-
-private:
-    static constexpr std::int64_t kStep = 1 << 20, kAhead = 4 << 20;
-    ByteSink& next_;
-    MappedFile& old_;
-    std::int64_t growth_;
-    bool giveBack_;
-    std::int64_t position_ = 0, windowAt_ = 0;
-};
-
 // Gathers the new file in memory.
 class VectorSink : public ByteSink {
 public:
@@ -51,6 +24,27 @@ public:
     void write(std::span<const std::uint8_t> data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
     std::vector<std::uint8_t> bytes;
 };
+
+InsertionRecord RecordOf(const CollisionFile& loaded, const CubeInput& input, OutsideGrid outsideGrid,
+                         const InsertionPlan& plan) {
+    InsertionRecord record;
+    record.input = input;
+    record.input.name = plan.name;
+    record.outsideGrid = outsideGrid;
+    record.box = plan.box;
+    record.reference = plan.reference;
+    record.cells = plan.cells;
+    record.dataOffset = plan.B;
+    record.objectCount = plan.N;
+    record.cubeCount = loaded.CubeCount;
+    record.cubeEnd = plan.P;
+    // As InsertionSplices counts them: the header, the name table and the new
+    // name, CubeCount, the new record, and per cell its count, its reference
+    // and, where it grows by 8, its filler.
+    record.changeCount = (plan.B > plan.E ? 5 : 4) + 2 * std::uint64_t{plan.cells.size()} +
+                         static_cast<std::uint64_t>(std::count(plan.growsBy8.begin(), plan.growsBy8.end(), true));
+    return record;
+}
 
 } // namespace
 
@@ -92,18 +86,16 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
-    SpliceList splices;
-    std::size_t splicesSize = 0;
+    std::uint8_t byteBeforeData = 0;
     ReadMapped(old, [&] {
         plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid);
-        splicesSize = InsertionSplicesSize(plan);
-        if (splicesSize <= options.spliceLimit) splices = InsertionSplices(loaded, old.bytes(), plan);
+        if (plan.B > plan.E) byteBeforeData = old.bytes()[static_cast<std::size_t>(plan.B) - 1];
     });
     std::shared_ptr<const NameBytes> names;
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
-            WindowingSink window(sink, old, plan.newSize - plan.T, options.readPages);
+            WindowingSink window(sink, old, plan.newSize - plan.T, 0, options.readPages);
             // The new names are kept only for a caller that kept the old ones.
             if (!loaded.KeptNameBytes() || state == NewState::Summary) {
                 ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, window, progress); });
@@ -119,6 +111,8 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
+        InsertionRecord record = RecordOf(loaded, input, options.outsideGrid, plan);
+        record.byteBeforeData = byteBeforeData;
         return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state),
                 M,
                 plan.cells,
@@ -126,8 +120,7 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
                 plan.name,
                 plan.box,
                 plan.reference,
-                std::move(splices),
-                splicesSize};
+                std::move(record)};
     } catch (const std::exception& e) {
         throw FileError(done + "its new state could not be made (" + e.what() + "). Open the file again.");
     }

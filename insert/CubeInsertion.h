@@ -7,28 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "insert/CubeInput.h"
 #include "insert/Footprint.h"
 #include "insert/FootprintCells.h"
+#include "insert/InsertionRecord.h"
 #include "model/CollisionFile.h"
-#include "storage/ByteSplice.h"
 #include "storage/FileSystem.h"
 #include "storage/MappedFile.h"
 
 namespace velkar {
-
-// What the user asks for: a box by its centre and extents, a name and a material.
-struct CubeInput {
-    double x = 0, y = 0, z = 0; // centre
-    double l = 0, h = 0, b = 0; // extents along X, Y, Z
-    std::string name;           // bytes in the file's code page, as typed
-    int material = -1;          // 0 ... 45
-};
-
-// The box as the cube record stores it: each value computed in 64-bit and
-// rounded once to a 32-bit float.
-struct CubeBox {
-    float minX, minY, minZ, maxX, maxY, maxZ;
-};
 
 // Called with (m, M) as footprint cell m of M has been entered; (0, M) first.
 using InsertProgress = std::function<void(std::int32_t m, std::int32_t M)>;
@@ -62,10 +49,8 @@ struct InsertOutcome {
     std::string storedName; // the name as stored: with "1" appended when it had an even length
     CubeBox box{};
     std::uint32_t reference = 0; // the cell reference that names the new record
-    // The change as splices of the old file (InsertionSplices), when
-    // InsertOptions::spliceLimit asked for them; empty otherwise.
-    SpliceList splices;
-    std::size_t splicesSize = 0; // what they take, or would have taken (InsertionSplicesSize)
+    // What undoing and redoing the insertion need.
+    InsertionRecord record;
 };
 
 // How much of the new file's state InsertCube gives back.
@@ -93,9 +78,6 @@ struct InsertOptions {
     ReadPages readPages = ReadPages::Kept;
     // A footprint that reaches the far edge: no cell, or the covered cells.
     OutsideGrid outsideGrid = OutsideGrid::NoCells;
-    // Give the change back as splices, for an undo, when they take at most
-    // this many bytes (InsertionSplicesSize); 0: never.
-    std::size_t spliceLimit = 0;
 };
 
 // Inserts the cube into the file that `loaded` describes, reading the file

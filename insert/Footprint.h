@@ -65,6 +65,17 @@ public:
     // The cells as a list, for the few callers that keep one.
     std::vector<std::int32_t> list() const { return {begin(), end()}; }
 
+    // The rectangle's first cell, its extents and the grid's width.
+    std::int32_t first() const { return first_; }
+    std::int32_t columns() const { return columns_; }
+    std::int32_t rows() const { return rows_; }
+    std::int32_t width() const { return width_; }
+    friend bool operator==(const Footprint& a, const Footprint& b) {
+        return a.empty()
+                   ? b.empty()
+                   : a.first_ == b.first_ && a.columns_ == b.columns_ && a.rows_ == b.rows_ && a.width_ == b.width_;
+    }
+
 private:
     std::int32_t first_ = 0, columns_ = 0, rows_ = 0, width_ = 0;
 };

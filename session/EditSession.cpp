@@ -155,9 +155,9 @@ WriteRecord EditSession::runWrite(std::string description, const EditNote& note,
     // cannot come between this one and its entry.
     HistoryRecording history(openFile().FilePath);
     std::string whyNot;
-    std::optional<SpliceList> splices = write(whyNot);
+    std::optional<RecordedChange> change = write(whyNot);
     record.after = openFile().Stamp;
-    if (!splices) {
+    if (!change) {
         record.historyWarning = "the edit was made, but it cannot be undone: " + whyNot;
         return record;
     }
@@ -168,7 +168,8 @@ WriteRecord EditSession::runWrite(std::string description, const EditNote& note,
     entry.inputs = note.inputs;
     entry.before = record.before;
     entry.after = record.after;
-    entry.splices = std::move(*splices);
+    entry.splices = std::move(change->splices);
+    entry.insertion = std::move(change->insertion);
     history.commit(std::move(entry));
     record.historyWarning = history.warning();
     return record;
@@ -378,16 +379,14 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
     input.name = EncodeName(name, codePage_);
     // The box is refused before the file is touched.
     ComputeCubeBox(input);
-    InsertOptions withSplices = options;
-    withSplices.spliceLimit = kHistoryBytes;
     const std::string inputs = "{\"op\":\"add-cube\",\"center\":[" + JsonNumber(shape.x) + "," + JsonNumber(shape.y) +
                                "," + JsonNumber(shape.z) + "],\"size\":[" + JsonNumber(shape.l) + "," +
                                JsonNumber(shape.h) + "," + JsonNumber(shape.b) + "],\"name\":" + JsonString(name) +
                                ",\"material\":" + std::to_string(shape.material) + "}";
     // Named once the cells are known.
     EditNote note{{}, inputs};
-    cube.write = runWrite("insert cube " + std::string(name), note, [&](std::string& whyNot) {
-        InsertOutcome outcome = InsertCube(f, input, fs_, withSplices);
+    cube.write = runWrite("insert cube " + std::string(name), note, [&](std::string&) {
+        InsertOutcome outcome = InsertCube(f, input, fs_, options);
         cube.storedName = std::move(outcome.storedName);
         cube.appendedOne = cube.storedName.size() != input.name.size();
         cube.box = outcome.box;
@@ -403,12 +402,7 @@ InsertedCube EditSession::insertCube(const CubeInput& shape, std::string_view na
         const std::size_t cells = cube.cells.size();
         note.what = "Create cube " + JsonString(std::string(name) + (cube.appendedOne ? "1" : "")) + " in " +
                     GroupedCount(static_cast<long long>(cells)) + (cells == 1 ? " cell" : " cells");
-        if (outcome.splices.empty()) {
-            whyNot = "its change (" + GroupedCount(static_cast<long long>(outcome.splicesSize >> 20)) +
-                     " MB) is larger than a file's edit history keeps (" + std::to_string(kHistoryBytes >> 20) + " MB)";
-            return std::optional<SpliceList>();
-        }
-        return std::optional<SpliceList>(std::move(outcome.splices));
+        return std::optional<RecordedChange>(std::move(outcome.record));
     });
     return cube;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFile.h"
@@ -165,8 +166,17 @@ public:
     HistoryChange redo(std::size_t steps = 1);
 
 private:
+    // What a write changed, as its history keeps it: splices, or a cube
+    // insertion's record. Made implicitly from either, so that each write
+    // returns what it has.
+    struct RecordedChange {
+        RecordedChange(SpliceList s) : splices(std::move(s)) {}
+        RecordedChange(InsertionRecord r) : insertion(std::move(r)) {}
+        SpliceList splices;
+        std::optional<InsertionRecord> insertion;
+    };
     // The change a write made, or why it cannot tell.
-    using Change = std::function<std::optional<SpliceList>(std::string& whyNot)>;
+    using Change = std::function<std::optional<RecordedChange>(std::string& whyNot)>;
     // Every write starts and ends here: `write` changes the file on disk and
     // the state with it, and gives back the change, which goes into the
     // file's history as `note` says. Returns the write's description and the

@@ -1,5 +1,6 @@
 #include "session/FileHistory.h"
 
+#include "insert/InsertionUndo.h"
 #include "model/FormatError.h"
 #include "session/HistoryReader.h"
 #include "storage/FileError.h"
@@ -7,6 +8,32 @@
 
 namespace velkar {
 namespace {
+
+// Writes the inverse of `splices` into the file at `path`, stamped `expected`, as WriteSplices writes.
+FileStamp WriteInverse(const std::string& path, const FileStamp& expected, SpliceList& splices, FileSystem& fs) {
+    // Inverted where they lie, and back again: a change holds hundreds of
+    // thousands of splices, each with its bytes.
+    InvertSplicesInPlace(splices);
+    FileStamp now;
+    try {
+        now = WriteSplices(path, expected, splices, fs);
+    } catch (...) {
+        InvertSplicesInPlace(splices);
+        throw;
+    }
+    InvertSplicesInPlace(splices);
+    return now;
+}
+
+// Makes edit `e` again in the file at `path` (`redo`) or takes it back;
+// returns the file's new stamp.
+FileStamp WriteMove(const std::string& path, HistoryEntry& e, bool redo, FileSystem& fs) {
+    if (redo)
+        return e.insertion ? RedoInsertion(path, e.before, *e.insertion, fs)
+                           : WriteSplices(path, e.before, e.splices, fs);
+    return e.insertion ? UndoInsertion(path, e.after, *e.insertion, e.before.size, fs)
+                       : WriteInverse(path, e.after, e.splices, fs);
+}
 
 std::string Undone(bool redo) { return redo ? "nothing was redone" : "nothing was undone"; }
 
@@ -54,7 +81,7 @@ HistoryMove Move(const std::string& path, const std::string& shown, std::size_t 
             const std::size_t i = redo ? history.done : history.done - 1;
             HistoryEntry& e = history.entries[i];
             if (redo) {
-                const FileStamp now = WriteSplices(path, e.before, e.splices, fs);
+                const FileStamp now = WriteMove(path, e, redo, fs);
                 if (now.size != e.after.size)
                     throw FileError("redoing \"" + e.what + "\" left " + shown + " with " + std::to_string(now.size) +
                                     " bytes, not the " + std::to_string(e.after.size) + " the edit left");
@@ -64,17 +91,7 @@ HistoryMove Move(const std::string& path, const std::string& shown, std::size_t 
                 e.after = now;
                 ++history.done;
             } else {
-                // Inverted where they lie, and back again: a change holds
-                // hundreds of thousands of splices, each with its bytes.
-                InvertSplicesInPlace(e.splices);
-                FileStamp now;
-                try {
-                    now = WriteSplices(path, e.after, e.splices, fs);
-                } catch (...) {
-                    InvertSplicesInPlace(e.splices);
-                    throw;
-                }
-                InvertSplicesInPlace(e.splices);
+                const FileStamp now = WriteMove(path, e, redo, fs);
                 if (i > 0 && history.entries[i - 1].after == e.before) history.entries[i - 1].after = now;
                 e.before = now;
                 --history.done;

@@ -1,6 +1,7 @@
 #include "session/HistoryFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace velkar {
@@ -51,9 +52,11 @@ FileStamp ReadStamp(HistoryReader& in) {
     return s;
 }
 
-// How an entry keeps its change: in the history file, or in a file of its own beside it.
-constexpr std::uint32_t kSplicesHere = 0, kSplicesApart = 1;
-constexpr std::uint32_t kFirstHistoryVersion = 1; // every change in the history file
+// How an entry keeps its change: in the history file, in a file of its own
+// beside it, or as the record of a cube insertion.
+constexpr std::uint32_t kSplicesHere = 0, kSplicesApart = 1, kInsertionHere = 2;
+constexpr std::uint32_t kFirstHistoryVersion = 1;  // every change in the history file
+constexpr std::uint32_t kSecondHistoryVersion = 2; // no insertion records
 constexpr std::string_view kSpliceMagic = "VLKRSPLC";
 
 void WriteSplices(Writer& out, const SpliceList& splices) {
@@ -73,6 +76,57 @@ SpliceList ReadSplices(HistoryReader& in) {
         s.inserted = in.bytes();
     }
     return splices;
+}
+
+void WriteInsertion(Writer& out, const InsertionRecord& r) {
+    for (const double v : {r.input.x, r.input.y, r.input.z, r.input.l, r.input.h, r.input.b})
+        out.u64(std::bit_cast<std::uint64_t>(v));
+    out.text(r.input.name);
+    out.u32(static_cast<std::uint32_t>(r.input.material));
+    out.u32(r.outsideGrid == OutsideGrid::ClipToGrid ? 1 : 0);
+    for (const float v : {r.box.minX, r.box.minY, r.box.minZ, r.box.maxX, r.box.maxY, r.box.maxZ})
+        out.u32(std::bit_cast<std::uint32_t>(v));
+    out.u32(r.reference);
+    for (const std::int32_t v : {r.cells.first(), r.cells.columns(), r.cells.rows(), r.cells.width(), r.dataOffset,
+                                 r.objectCount, r.cubeCount, r.cubeEnd})
+        out.u32(static_cast<std::uint32_t>(v));
+    out.u32(r.byteBeforeData);
+    out.u64(r.changeCount);
+}
+
+InsertionRecord ReadInsertion(HistoryReader& in, const HistoryEntry& e) {
+    InsertionRecord r;
+    for (double* v : {&r.input.x, &r.input.y, &r.input.z, &r.input.l, &r.input.h, &r.input.b})
+        *v = std::bit_cast<double>(in.u64());
+    r.input.name = in.text();
+    const std::uint32_t material = in.u32();
+    const std::uint32_t outside = in.u32();
+    for (float* v : {&r.box.minX, &r.box.minY, &r.box.minZ, &r.box.maxX, &r.box.maxY, &r.box.maxZ})
+        *v = std::bit_cast<float>(in.u32());
+    r.reference = in.u32();
+    std::int32_t v[8];
+    for (std::int32_t& value : v) value = static_cast<std::int32_t>(in.u32());
+    const std::uint32_t byteBefore = in.u32();
+    r.changeCount = in.u64();
+    if (material >= static_cast<std::uint32_t>(layout::kMaterialCount) || outside > 1 || byteBefore > 0xFF ||
+        r.input.name.size() % 2 == 0 || v[1] < 0 || v[2] < 0 || v[3] < 0)
+        throw HistoryDamaged("an edit's cube insertion is not one velkar makes");
+    r.input.material = static_cast<int>(material);
+    r.outsideGrid = outside == 1 ? OutsideGrid::ClipToGrid : OutsideGrid::NoCells;
+    r.cells = Footprint(v[0], v[1], v[2], v[3]);
+    r.dataOffset = v[4];
+    r.objectCount = v[5];
+    r.cubeCount = v[6];
+    r.cubeEnd = v[7];
+    r.byteBeforeData = static_cast<std::uint8_t>(byteBefore);
+    // The file grows by the name entry and record, the cube record, and 4 or 8 bytes per cell.
+    const std::int64_t fixed = 4 + layout::kNameRecordPrefix + static_cast<std::int64_t>(r.input.name.size()) + 1 +
+                               layout::kCubeRecordSize;
+    const std::int64_t grid = e.after.size - e.before.size - fixed;
+    const auto cells = static_cast<std::int64_t>(r.cells.size());
+    if (e.before.size < 0 || grid < 4 * cells || grid > 8 * cells)
+        throw HistoryDamaged("an edit's change does not fit the file it names");
+    return r;
 }
 
 void RequireFit(const SpliceList& splices, const HistoryEntry& e) {
@@ -96,7 +150,10 @@ std::vector<std::uint8_t> EncodeHistory(const EditHistory& history) {
         out.text(e.inputs);
         out.stamp(e.before);
         out.stamp(e.after);
-        if (e.spliceFile.empty()) {
+        if (e.insertion) {
+            out.u32(kInsertionHere);
+            WriteInsertion(out, *e.insertion);
+        } else if (e.spliceFile.empty()) {
             out.u32(kSplicesHere);
             WriteSplices(out, e.splices);
         } else {
@@ -119,7 +176,7 @@ EditHistory DecodeHistory(std::span<const std::uint8_t> bytes) {
     HistoryReader in(body);
     in.take(kMagic.size());
     const std::uint32_t version = in.u32();
-    if (version != kHistoryVersion && version != kFirstHistoryVersion)
+    if (version != kHistoryVersion && version != kSecondHistoryVersion && version != kFirstHistoryVersion)
         throw HistoryDamaged("it is of version " + std::to_string(version) + ", not " +
                              std::to_string(kHistoryVersion));
     HistoryReader tail(bytes.last(8));
@@ -150,6 +207,8 @@ EditHistory DecodeHistory(std::span<const std::uint8_t> bytes) {
                 throw HistoryDamaged("an edit names its change in a file outside the history's folder");
             if (e.before.size < 0 || e.after.size < 0)
                 throw HistoryDamaged("an edit's change does not fit the file it names");
+        } else if (where == kInsertionHere && version >= 3) {
+            e.insertion = ReadInsertion(in, e);
         } else {
             throw HistoryDamaged("an edit keeps its change in an unknown way");
         }

@@ -4,7 +4,9 @@
 // everything before it. An entry keeps its change (its splices) in place, or
 // names the file beside the history that holds it ("VLKRSPLC", the splices, a
 // checksum), with that file's checksum, length and a summary, so that
-// listing and adding edits never read or write the changes of the others.
+// listing and adding edits never read or write the changes of the others; a
+// cube insertion keeps its record (its inputs and a few fields of the file
+// before it) in place.
 // Numbers are little-endian; texts and byte runs carry a 32-bit length in
 // front.
 #include <cstdint>
@@ -17,13 +19,13 @@
 namespace velkar {
 
 // The version that EncodeHistory writes and DecodeHistory reads.
-inline constexpr std::uint32_t kHistoryVersion = 2;
+inline constexpr std::uint32_t kHistoryVersion = 3;
 
 // The history file for `history`.
 std::vector<std::uint8_t> EncodeHistory(const EditHistory& history);
 
-// The history that `bytes` hold. Throws HistoryDamaged when they are not a
-// whole history file of this version: cut short, with a wrong checksum, a
+// The history that `bytes` hold, of this version or an earlier one. Throws
+// HistoryDamaged when they are not a whole history file: cut short, with a wrong checksum, a
 // count or length beyond the bytes, or splices that do not fit together.
 EditHistory DecodeHistory(std::span<const std::uint8_t> bytes);
 

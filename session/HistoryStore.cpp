@@ -75,7 +75,7 @@ void HistoryStore::save(EditHistory& history) const {
     // Each change is written once, to a file of its own, so that adding an
     // edit never rewrites the changes of the others.
     for (HistoryEntry& e : history.entries) {
-        if (!e.spliceFile.empty()) continue;
+        if (!e.spliceFile.empty() || e.insertion) continue;
         const std::vector<std::uint8_t> bytes = EncodeSplices(e.splices);
         const std::string name = PathHash(levelPath_) + "." + RandomHex() + kSpliceSuffix;
         WriteFileDurably(folder_ + "/" + name, bytes);

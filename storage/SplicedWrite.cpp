@@ -11,11 +11,6 @@
 namespace velkar {
 namespace {
 
-[[noreturn]] void RefuseOtherBytes(const std::string& path) {
-    throw FileChangedError(path + " does not hold the bytes this change was made from: it was changed by another "
-                                  "program; nothing was written");
-}
-
 // Writes `old` with `splices` applied (they match it) into `sink`, as
 // WriteSpliced does, while only a stretch of the old file stays resident:
 // the pages behind the write are given back and those ahead brought in, so
@@ -46,6 +41,11 @@ void WriteWindowed(MappedFile& old, std::span<const ByteSplice> splices, ByteSin
 }
 
 } // namespace
+
+void RefuseOtherBytes(const std::string& path) {
+    throw FileChangedError(path + " does not hold the bytes this change was made from: it was changed by another "
+                                  "program; nothing was written");
+}
 
 FileStamp WriteSplices(const std::string& path, const FileStamp& expected, std::span<const ByteSplice> splices,
                        FileSystem& fs) {

@@ -20,4 +20,8 @@ namespace velkar {
 FileStamp WriteSplices(const std::string& path, const FileStamp& expected, std::span<const ByteSplice> splices,
                        FileSystem& fs = SystemFileSystem());
 
+// Throws the FileChangedError of a file at `path` that does not hold the
+// bytes a change was made from.
+[[noreturn]] void RefuseOtherBytes(const std::string& path);
+
 } // namespace velkar

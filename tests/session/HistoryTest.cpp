@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "model/FormatError.h"
 #include "session/EditSession.h"
@@ -293,6 +295,30 @@ TEST_F(HistoryTest, EachChangeIsWrittenOnceBesideTheListAndReadOnlyToMoveIt) {
     EXPECT_EQ(test::ReadFile(path), original);
 }
 
+TEST_F(HistoryTest, ACubeInsertionIsKeptAsItsRecordWithoutAChangeFile) {
+    const std::string path = test::WriteTempFile(test::BuildFile(test::WorkedExample()));
+    const Bytes original = test::ReadFile(path);
+    EditSession session;
+    session.open(path);
+    CubeInput shape;
+    shape.x = 10, shape.z = 10, shape.l = 20, shape.b = 20, shape.h = 1; // every cell of the grid
+    shape.material = 2;
+    const InsertedCube cube = session.insertCube(shape, "wall");
+    EXPECT_FALSE(cube.write.historyWarning);
+    const Bytes inserted = test::ReadFile(path);
+    std::optional<std::string> warning;
+    const EditHistory history = session.history(warning);
+    ASSERT_EQ(history.entries.size(), 1u);
+    ASSERT_TRUE(history.entries[0].insertion);
+    EXPECT_EQ(history.entries[0].what, "Create cube \"wall1\" in " + std::to_string(cube.cells.size()) + " cells");
+    for (const auto& item : std::filesystem::directory_iterator(state / "velkar"))
+        EXPECT_NE(item.path().extension(), ".change") << item.path();
+    session.undo();
+    EXPECT_EQ(test::ReadFile(path), original);
+    session.redo();
+    EXPECT_EQ(test::ReadFile(path), inserted);
+}
+
 // An entry as the format test needs it: its change kept in the history file.
 HistoryEntry Entry(std::int64_t time, std::string what, FileStamp before, FileStamp after, SpliceList splices) {
     HistoryEntry e;
@@ -349,6 +375,70 @@ TEST(HistoryFormat, RefusesEveryCutAndAHugeCountWithoutTrustingIt) {
     EditHistory huge = history;
     huge.entries[0].splices[0].offset = 9; // past the end of a 10-byte file: does not fit
     EXPECT_THROW(DecodeHistory(EncodeHistory(huge)), HistoryDamaged);
+}
+
+// A cube insertion keeps its record, not its splices: a few dozen bytes
+// whatever its footprint. A record velkar never writes, or one that does not
+// fit the file sizes of its entry, is not trusted.
+TEST(HistoryFormat, KeepsACubeInsertionAsItsRecordAndReadsTheVersionBefore) {
+    HistoryEntry e = Entry(7, "Create cube \"wall1\" in 4 cells", {300, 1, 2, 3, 4},
+                           {300 + 4 + 4 + 6 + 32 + 20, 5, 6, 3, 4}, {});
+    InsertionRecord r;
+    r.input = {1.5, -2, 3.25, 4, 5, 6, "wall1", 7};
+    r.outsideGrid = OutsideGrid::ClipToGrid;
+    r.box = {-0.5f, -4.5f, 0.25f, 3.5f, 0.5f, 6.25f};
+    r.reference = 0x81000040u;
+    r.cells = Footprint(6, 2, 2, 5);
+    r.dataOffset = 40, r.objectCount = 3, r.cubeCount = 2, r.cubeEnd = 210, r.byteBeforeData = 0x5a;
+    r.changeCount = 14;
+    e.insertion = r;
+    const EditHistory history{"/x/tree.klz", {e}, 1};
+    const Bytes bytes = EncodeHistory(history);
+    const EditHistory back = DecodeHistory(bytes);
+    ASSERT_EQ(back.entries.size(), 1u);
+    ASSERT_TRUE(back.entries[0].insertion);
+    const InsertionRecord& got = *back.entries[0].insertion;
+    EXPECT_EQ(std::tie(got.input.x, got.input.y, got.input.z, got.input.l, got.input.h, got.input.b, got.input.name,
+                       got.input.material),
+              std::tie(r.input.x, r.input.y, r.input.z, r.input.l, r.input.h, r.input.b, r.input.name,
+                       r.input.material));
+    EXPECT_EQ(got.outsideGrid, r.outsideGrid);
+    EXPECT_EQ(std::tie(got.box.minX, got.box.minY, got.box.minZ, got.box.maxX, got.box.maxY, got.box.maxZ),
+              std::tie(r.box.minX, r.box.minY, r.box.minZ, r.box.maxX, r.box.maxY, r.box.maxZ));
+    EXPECT_EQ(got.cells, r.cells);
+    EXPECT_EQ(std::tie(got.reference, got.dataOffset, got.objectCount, got.cubeCount, got.cubeEnd, got.byteBeforeData,
+                       got.changeCount),
+              std::tie(r.reference, r.dataOffset, r.objectCount, r.cubeCount, r.cubeEnd, r.byteBeforeData,
+                       r.changeCount));
+    EXPECT_EQ(back.entries[0].changeCount(), 14u);
+    EXPECT_LT(back.entries[0].storedSize(), 512u);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_THROW(DecodeHistory(std::span(bytes).first(cut)), HistoryDamaged) << cut;
+
+    struct Damage {
+        const char* why;
+        std::function<void(HistoryEntry&)> change;
+    };
+    const Damage damages[] = {
+        {"a material beyond the table", [](HistoryEntry& d) { d.insertion->input.material = 46; }},
+        {"a name of even length", [](HistoryEntry& d) { d.insertion->input.name = "wall"; }},
+        {"a file that grew by less than 4 bytes a cell", [](HistoryEntry& d) { d.after.size -= 5; }},
+        {"a file that grew by more than 8 bytes a cell", [](HistoryEntry& d) { d.after.size += 17; }},
+    };
+    for (const Damage& d : damages) {
+        EditHistory damaged = history;
+        d.change(damaged.entries[0]);
+        EXPECT_THROW(DecodeHistory(EncodeHistory(damaged)), HistoryDamaged) << d.why;
+    }
+
+    // A history of the version before, which kept every change as splices, still reads.
+    EditHistory spliced{"/x/tree.klz", {Entry(6, "Grow", {10, 5, 6, 3, 4}, {12, 7, 8, 3, 4}, {{10, {}, {9, 9}}})}, 1};
+    Bytes older = EncodeHistory(spliced);
+    older[8] = 2;
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (std::size_t i = 0; i + 8 < older.size(); ++i) hash = (hash ^ older[i]) * 0x100000001b3;
+    for (std::size_t i = 0; i < 8; ++i) older[older.size() - 8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
+    EXPECT_EQ(DecodeHistory(older).entries[0].splices, spliced.entries[0].splices);
 }
 
 TEST(HistoryBounds, DropTheOldestEntriesFirst) {
