@@ -1,6 +1,7 @@
 #include "insert/EditedCube.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "model/ByteReader.h"
@@ -39,17 +40,27 @@ EditedCube FindEditedCube(const CollisionFile& file, std::span<const std::uint8_
 
 void RequireNamesInside(const CollisionFile& file, std::span<const std::uint8_t> bytes, std::int64_t newSize) {
     const ByteReader reader(bytes);
-    for (std::int32_t i = 0; i < file.ObjectCount; ++i) {
-        const std::int64_t entry = kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i;
-        const auto offset = static_cast<std::int32_t>(reader.u32(entry, "the name table"));
-        const std::int64_t end = std::int64_t{offset} + kNameRecordPrefix + kNameWindow;
-        if (end > newSize)
-            throw FormatError("object " + std::to_string(i) + "'s name at offset " +
-                                  std::to_string(std::int64_t{offset} + kNameRecordPrefix) +
-                                  " would run past the end of the edited file (" + std::to_string(newSize) +
-                                  " bytes); nothing was written",
-                              entry);
+    const auto entryAt = [](std::int64_t i) { return kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i; };
+    const auto endOf = [&](std::int64_t i) {
+        return std::int64_t{static_cast<std::int32_t>(reader.word(entryAt(i)))} + kNameRecordPrefix + kNameWindow;
+    };
+    // The entries the bytes hold are read without a message each: one is made
+    // only for a refusal, naming the first name that would run past the end.
+    const std::int64_t count = std::max<std::int32_t>(file.ObjectCount, 0);
+    const std::int64_t held = std::clamp<std::int64_t>((reader.size() - kNameOffsetTable) / kNameOffsetEntrySize, 0,
+                                                       count);
+    std::int64_t furthest = INT64_MIN;
+    for (std::int64_t i = 0; i < held; ++i) furthest = std::max(furthest, endOf(i));
+    if (furthest > newSize) {
+        std::int64_t i = 0;
+        while (endOf(i) <= newSize) ++i;
+        throw FormatError("object " + std::to_string(i) + "'s name at offset " +
+                              std::to_string(endOf(i) - kNameWindow) + " would run past the end of the edited file (" +
+                              std::to_string(newSize) + " bytes); nothing was written",
+                          entryAt(i));
     }
+    // A table that runs past the bytes is refused as the entry-by-entry read refused it.
+    if (held < count) reader.u32(entryAt(held), "the name table");
 }
 
 } // namespace velkar

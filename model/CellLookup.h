@@ -20,6 +20,12 @@ public:
     // FormatError when `file` keeps no cell places or `bytes` are not the
     // size it was parsed from.
     CellLookup(const CollisionFile& file, std::span<const std::uint8_t> bytes);
+    // For the stretch of `file`'s bytes that starts at offset `origin`, held
+    // by `stretch`, which must outlive this: at() and record() find only the
+    // cells whose walk and record lie inside it, and give file offsets.
+    // Throws FormatError when `file` keeps no cell places or the stretch does
+    // not lie inside the size it was parsed from.
+    CellLookup(const CollisionFile& file, std::span<const std::uint8_t> stretch, std::int64_t origin);
 
     // Cell `k` (1 ... W x H): where its record lies and its count. Walks
     // forward from the cell asked for last when `k` lies ahead of it in the
@@ -38,8 +44,9 @@ private:
     const CollisionFile& file_;
     std::span<const std::uint8_t> bytes_;
     ByteReader reader_;
+    std::int64_t origin_; // the file offset of bytes_[0]
     std::int32_t cells_;
-    std::int32_t k_ = 0; // the cell found last, at p_; 0 before the first
+    std::int32_t k_ = 0; // the cell found last, at p_ in bytes_; 0 before the first
     std::int64_t p_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "search/CollisionSearch.h"
 
+#include <utility>
+
 #include "model/ByteReader.h"
 #include "model/CellLookup.h"
 #include "model/FormatError.h"
@@ -11,24 +13,19 @@ namespace velkar {
 
 namespace {
 
-// Where cell `k`'s record lies: walked from the cell index, with a read of
-// each count on the way.
-CellPlace PlaceOfCell(const CollisionFile& file, ReadOnlyFile& in, std::int32_t k) {
+// The offsets that bound the stretch of the cell grid holding cell `k`'s
+// record: from the index entry before the cell to the next entry, or to the
+// grid's end. The parse walked them inside the file, so the stretch holds at
+// most one index stride of records and no more bytes than the file.
+std::pair<std::int64_t, std::int64_t> StretchOfCell(const CollisionFile& file, std::int32_t k) {
     if (!file.KeepsCellPlaces())
         throw FormatError("the cell grid of the file does not match the file that was opened", file.GridStart);
-    constexpr std::int32_t stride = CollisionFile::kCellIndexStride;
-    const std::int32_t sample = (k - 1) / stride;
-    std::int64_t p = file.CellIndex[static_cast<std::size_t>(sample)];
-    for (std::int32_t at = sample * stride + 1;; ++at) {
-        std::uint8_t word[4];
-        in.read(word, sizeof word, p);
-        const auto n = static_cast<std::int32_t>(LoadU32(word));
-        // The parse checked every record to lie inside the file.
-        if (n < 0 || n > layout::kMaxSizedReferenceCount)
-            throw FormatError("cell " + std::to_string(at) + " does not lie where the file that was opened had it", p);
-        if (at == k) return {static_cast<std::int32_t>(p), n};
-        p += layout::CellRecordSize(n);
-    }
+    const auto sample = static_cast<std::size_t>((k - 1) / CollisionFile::kCellIndexStride);
+    const std::int64_t from = file.CellIndex[sample];
+    const std::int64_t to = sample + 1 < file.CellIndex.size() ? file.CellIndex[sample + 1] : file.GridEnd;
+    if (from < file.GridStart || to < from || to > file.FileSize)
+        throw FormatError("the cell grid of the file does not match the file that was opened", file.GridStart);
+    return {from, to};
 }
 
 } // namespace
@@ -47,13 +44,16 @@ SearchResult FindCollisionsAtPoint(const CollisionFile& file, float x, float z, 
 
     ReadOnlyFile in(file.FilePath, fs);
     RequireUnchanged(StampOf(in.status()), file.Stamp, file.FilePath);
-    const CellPlace cell = PlaceOfCell(file, in, k);
-    const std::int32_t n = cell.count;
-    std::vector<std::uint8_t> words(static_cast<std::size_t>(n) * layout::kCellReferenceSize);
-    in.read(words.data(), words.size(), static_cast<std::int64_t>(cell.offset) + layout::kCellHeaderSize);
-    const ByteReader references(words);
+    // One read for the walk to the cell and its references, checked by the
+    // same walk as every other reader of the grid.
+    const auto [from, to] = StretchOfCell(file, k);
+    std::vector<std::uint8_t> stretch(static_cast<std::size_t>(to - from));
+    in.read(stretch.data(), stretch.size(), from);
+    CellLookup cells(file, stretch, from);
+    const std::int32_t n = cells.at(k).count;
+    const std::uint8_t* references = cells.record(k).data() + layout::kCellHeaderSize;
     for (std::int32_t a = 0; a < n; ++a) {
-        const auto ref = layout::DecodeReference(references.u32(4 * static_cast<std::int64_t>(a), "reference"));
+        const auto ref = layout::DecodeReference(LoadU32(references + std::size_t{4} * static_cast<std::size_t>(a)));
         const auto kind = layout::KindFromCode(ref.kindCode);
         if (!kind) {
             ++result.Skipped;

@@ -151,6 +151,29 @@ TEST(PlanCubeRemoval, RefusesWhatIsNotALiveCubeRecordOfTheFile) {
     }
 }
 
+// Of several names whose windows would run past the end of the shrunk file,
+// the refusal names the first in the table, though a later one reaches further.
+TEST(PlanCubeRemoval, NamesTheFirstNameThatWouldRunPastTheEnd) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.names = {"abc", "def", "ghi"};
+    fixture.cells = {{kCube0}}; // removing the cube shrinks cell 1's record by 8 bytes
+    Bytes bytes = test::BuildFile(fixture);
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    PutI32(bytes.data() + layout::kNameOffsetTable + 4, size - 36); // its window ends 2 bytes before the end
+    PutI32(bytes.data() + layout::kNameOffsetTable + 8, size - 34); // and this one's at the end
+    const CollisionFile loaded = ParseCollisionFile(bytes);
+    try {
+        PlanCubeRemoval(loaded, bytes, 0);
+        ADD_FAILURE() << "the removal was not refused";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged);
+        EXPECT_EQ(std::string(e.what()), "object 1's name at offset " + std::to_string(size - 32) +
+                                             " would run past the end of the edited file (" + std::to_string(size - 8) +
+                                             " bytes); nothing was written");
+        EXPECT_EQ(e.offset(), layout::kNameOffsetTable + 4);
+    }
+}
+
 TEST(PlanCubeRemoval, ARecordBeyondTheReachOfAReferenceIsOnlyBlanked) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.counts[layout::Index(CollisionKind::Cube)] = (1 << 19) + 1; // record 2^19 lies 2^24 bytes in

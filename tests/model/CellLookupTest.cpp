@@ -83,5 +83,35 @@ TEST(CellLookup, AWalkOverChangedBytesIsRefusedInsideTheBytes) {
     }
 }
 
+// A lookup over one stretch of the file finds the cells of that stretch where
+// a lookup over the whole file does, and refuses those whose walk or record
+// lies outside it.
+TEST(CellLookup, AStretchFindsOnlyTheCellsInsideIt) {
+    std::mt19937 random(10);
+    const Grid grid = RandomGrid(random, 30, 30);
+    const CollisionFile f = ParseCollisionFile(grid.bytes, ParseDepth::Checked);
+    const auto stretchOf = [&](std::int64_t from, std::int64_t to) {
+        return std::span<const std::uint8_t>(grid.bytes)
+            .subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    };
+    const std::int64_t from = f.CellIndex[1], to = f.CellIndex[2]; // cells 257 ... 512
+    CellLookup cells(f, stretchOf(from, to), from);
+    for (const std::int32_t k : {257, 300, 512, 400}) {
+        const CellPlace place = cells.at(k);
+        EXPECT_EQ(place.offset, grid.offsets[static_cast<std::size_t>(k)]) << "cell " << k;
+        const auto record = cells.record(k);
+        EXPECT_EQ(record.data(), grid.bytes.data() + place.offset) << "cell " << k;
+    }
+    EXPECT_THROW(cells.at(256), FormatError);
+    EXPECT_THROW(cells.at(513), FormatError);
+    CellLookup cut(f, stretchOf(from, grid.offsets[400] + 8), from); // cell 400's header cut short
+    EXPECT_NO_THROW(cut.at(399));
+    EXPECT_THROW(cut.at(400), FormatError);
+    // A stretch that does not lie inside the file the index was made from.
+    EXPECT_THROW(CellLookup(f, stretchOf(from, to), -1), FormatError);
+    EXPECT_THROW(CellLookup(f, stretchOf(from, to), f.FileSize - (to - from) + 1), FormatError);
+    EXPECT_NO_THROW(CellLookup(f, stretchOf(from, to), f.FileSize - (to - from)));
+}
+
 } // namespace
 } // namespace velkar

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "base/IndexError.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "search/ClipEditor.h"
 #include "search/CollisionSearch.h"
+#include "storage/FileStamp.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -105,6 +107,84 @@ TEST(FindCollisions, AFileChangedOnDiskIsNotSearched) {
     ASSERT_EQ(::write(fd, "x", 1), 1);
     ::close(fd);
     EXPECT_THROW(FindCollisionsAtPoint(l.file, 5, 5), FileError);
+}
+
+// A 20 x 20 grid: two stretches of the cell index, the second ending where
+// the grid ends, before bytes that follow it. Cell k lists k % 3 references
+// to Cube record k % 2.
+test::FileSpec TwoStretchSpec() {
+    test::FileSpec fixture;
+    fixture.names = {"one", "two"};
+    fixture.counts = {0, 0, 2, 0, 0, 0};
+    fixture.clipMaxX = fixture.clipMaxZ = 200;
+    fixture.cellsX = fixture.cellsZ = 20;
+    for (std::uint32_t k = 1; k <= 400; ++k) fixture.cells.emplace_back(k % 3, Ref(0x81, 32 * (k % 2)));
+    fixture.trailing = {1, 2, 3, 4};
+    return fixture;
+}
+
+// Cell k of TwoStretchSpec: a point in it and where its record lies.
+float CellX(std::int32_t k) { return 10.0f * static_cast<float>((k - 1) % 20) + 5; }
+float CellZ(std::int32_t k) { return 10.0f * static_cast<float>((k - 1) / 20) + 5; }
+std::int64_t RecordOf(const Loaded& l, std::int32_t k) {
+    const auto bytes = test::ReadFile(l.path);
+    std::int64_t at = l.file.GridStart;
+    for (std::int32_t c = 1; c < k; ++c) at += layout::CellRecordSize(test::I32At(bytes, static_cast<std::size_t>(at)));
+    return at;
+}
+
+TEST(FindCollisions, FindsTheCellsAtBothEndsOfEveryStretch) {
+    Loaded l = Open(TwoStretchSpec());
+    ASSERT_EQ(l.file.CellIndex.size(), 2u);
+    ASSERT_LT(l.file.GridEnd, l.file.FileSize);
+    for (const std::int32_t k : {1, 2, 3, 255, 256, 257, 258, 399, 400}) {
+        const SearchResult r = FindCollisionsAtPoint(l.file, CellX(k), CellZ(k));
+        ASSERT_EQ(r.Cell, k);
+        const auto& cubes = List(r, CollisionKind::Cube).Entries;
+        ASSERT_EQ(cubes.size(), static_cast<std::size_t>(k % 3)) << "cell " << k;
+        for (const ResultEntry& e : cubes) EXPECT_EQ(e.RecordOffset, 32u * static_cast<std::uint32_t>(k % 2));
+    }
+}
+
+// Bytes changed in a way the file's stamp does not show (as between the
+// check of the stamp and the read): the walk to the cell stays inside the
+// stretch it read and refuses a record that is not where the parse had it.
+TEST(FindCollisions, RefusesACellGridChangedInsideTheStretchItWalks) {
+    struct Case {
+        const char* why;
+        std::int32_t changed; // the cell whose count changes
+        std::uint32_t count;
+        std::int32_t asked;
+        std::int32_t refused; // the cell the refusal names
+        std::int64_t extra;   // bytes past the record of `changed` that the refusal names
+    };
+    const Case cases[] = {
+        {"a negative count on the way", 1, 0xFFFFFFFFu, 3, 1, 0},
+        {"a count too large for a record size", 2, 0x7FFFFFFFu, 3, 2, 0},
+        {"a count leading the walk into the next stretch", 1, 1200, 3, 2, layout::CellRecordSize(1200)},
+        {"a count that is not the one the parse kept", 3, 1, 3, 3, 0},
+        {"a negative count in the last stretch", 257, 0xFFFFFFFFu, 258, 257, 0},
+        {"a count leading past the end of the last stretch", 399, 1000, 400, 400, layout::CellRecordSize(1000)},
+    };
+    for (const Case& c : cases) {
+        Loaded l = Open(TwoStretchSpec());
+        auto bytes = test::ReadFile(l.path);
+        const std::int64_t at = RecordOf(l, c.changed);
+        PutU32(bytes.data() + at, c.count);
+        std::ofstream(l.path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        l.file.Stamp = CurrentStamp(l.path);
+        try {
+            FindCollisionsAtPoint(l.file, CellX(c.asked), CellZ(c.asked));
+            ADD_FAILURE() << c.why << " was not refused";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Damaged) << c.why;
+            EXPECT_EQ(std::string(e.what()),
+                      "cell " + std::to_string(c.refused) + " does not lie where the file that was opened had it")
+                << c.why;
+            EXPECT_EQ(e.offset(), at + c.extra) << c.why;
+        }
+    }
 }
 
 class DeleteClipPerKind : public testing::TestWithParam<CollisionKind> {};
