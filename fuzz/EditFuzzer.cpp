@@ -25,6 +25,7 @@
 #include "insert/CubeInsertion.h"
 #include "insert/CubeRemoval.h"
 #include "insert/FootprintCells.h"
+#include "insert/InsertionUndo.h"
 #include "model/ByteReader.h"
 #include "model/CellLookup.h"
 #include "model/CollisionFileLoader.h"
@@ -233,6 +234,10 @@ void Insert(const CollisionFile& f, const Bytes& bytes, const EditParameters& e)
     Require(nextFootprint == footprint.size(), "every footprint cell gains the reference");
     Require(out.size() - static_cast<std::size_t>(g.GridEnd) == bytes.size() - static_cast<std::size_t>(f.GridEnd),
             "the bytes after the grid stay");
+    // The history keeps the insertion as its record, and undoes it from that and the file after it.
+    const InsertionRecord kept = RecordInsertion(f, bytes, in);
+    Require(BuildFileWithoutCube(out, kept, static_cast<std::int64_t>(bytes.size())) == bytes,
+            "the insertion's record takes the file back byte for byte");
     if (CheckCollisionFile(bytes, 1).ok()) {
         const FileCheckReport report = CheckCollisionFile(out, 1);
         Require(report.ok(), "a file that passed the check passes it after an insertion: " +

@@ -17,16 +17,8 @@
 namespace velkar {
 namespace {
 
-// Gathers the new file in memory.
-class VectorSink : public ByteSink {
-public:
-    explicit VectorSink(std::int32_t size) { bytes.reserve(static_cast<std::size_t>(size)); }
-    void write(std::span<const std::uint8_t> data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
-    std::vector<std::uint8_t> bytes;
-};
-
-InsertionRecord RecordOf(const CollisionFile& loaded, const CubeInput& input, OutsideGrid outsideGrid,
-                         const InsertionPlan& plan) {
+InsertionRecord RecordOf(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
+                         OutsideGrid outsideGrid, const InsertionPlan& plan) {
     InsertionRecord record;
     record.input = input;
     record.input.name = plan.name;
@@ -38,6 +30,7 @@ InsertionRecord RecordOf(const CollisionFile& loaded, const CubeInput& input, Ou
     record.objectCount = plan.N;
     record.cubeCount = loaded.CubeCount;
     record.cubeEnd = plan.P;
+    if (plan.B > plan.E) record.byteBeforeData = old[static_cast<std::size_t>(plan.B) - 1];
     // As InsertionSplices counts them: the header, the name table and the new
     // name, CubeCount, the new record, and per cell its count, its reference
     // and, where it grows by 8, its filler.
@@ -66,9 +59,14 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
                                             const CubeInput& input, const InsertProgress& progress,
                                             OutsideGrid outsideGrid) {
     const InsertionPlan plan = MakeInsertionPlan(loaded, old, input, outsideGrid);
-    VectorSink sink(plan.newSize);
+    VectorSink sink(static_cast<std::size_t>(plan.newSize));
     WriteFileWithCube(loaded, old, plan, sink, progress);
     return std::move(sink.bytes);
+}
+
+InsertionRecord RecordInsertion(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
+                                OutsideGrid outsideGrid) {
+    return RecordOf(loaded, old, input, outsideGrid, MakeInsertionPlan(loaded, old, input, outsideGrid));
 }
 
 Footprint CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid) {
@@ -86,10 +84,10 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     MappedFile& old = *mapped;
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
-    std::uint8_t byteBeforeData = 0;
+    InsertionRecord record;
     ReadMapped(old, [&] {
         plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid);
-        if (plan.B > plan.E) byteBeforeData = old.bytes()[static_cast<std::size_t>(plan.B) - 1];
+        record = RecordOf(loaded, old.bytes(), input, options.outsideGrid, plan);
     });
     std::shared_ptr<const NameBytes> names;
     const FileStamp stamp = ReplaceFile(
@@ -111,8 +109,6 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
-        InsertionRecord record = RecordOf(loaded, input, options.outsideGrid, plan);
-        record.byteBeforeData = byteBeforeData;
         return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state),
                 M,
                 plan.cells,

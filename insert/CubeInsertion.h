@@ -33,6 +33,12 @@ std::vector<std::uint8_t> BuildFileWithCube(const CollisionFile& loaded, std::sp
                                             const CubeInput& input, const InsertProgress& progress = {},
                                             OutsideGrid outsideGrid = OutsideGrid::NoCells);
 
+// The record that undoing and redoing the insertion of `input` into `old`
+// (the bytes `loaded` was read from) needs, as InsertCube gives it back.
+// Throws as BuildFileWithCube.
+InsertionRecord RecordInsertion(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
+                                OutsideGrid outsideGrid = OutsideGrid::NoCells);
+
 // The cells that inserting `input` into `file` enters the cube into, as
 // `outsideGrid` says. Throws FormatError when the box lies beyond the float range.
 Footprint CubeFootprint(const CollisionFile& file, const CubeInput& input, OutsideGrid outsideGrid);

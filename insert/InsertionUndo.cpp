@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "insert/CellRecordSizeTable.h"
@@ -111,7 +112,8 @@ void WriteFileWithoutCube(const CollisionFile& f, std::span<const std::uint8_t> 
     for (const std::int32_t k : r.cells) {
         const CellPlace place = cells.at(k);
         const std::int32_t n = place.count;
-        if (n < 1 || reader.word(std::int64_t{place.offset} + kCellHeaderSize) != r.reference)
+        // An insertion leaves at most kMaxCellReferences in a cell, the reference it added first.
+        if (n < 1 || n > kMaxCellReferences || reader.word(std::int64_t{place.offset} + kCellHeaderSize) != r.reference)
             RefuseOtherBytes(f.FilePath);
         out.copy(from, place.offset);
         out.shrunkCell(place.offset, n, sizes[static_cast<std::size_t>(n) - 1]);
@@ -122,30 +124,48 @@ void WriteFileWithoutCube(const CollisionFile& f, std::span<const std::uint8_t> 
     if (out.position() != sizeBefore) RefuseOtherBytes(f.FilePath);
 }
 
+// `bytes` parsed, and the removal of the insertion of `record` from them;
+// nothing when they do not read or do not hold the insertion.
+std::optional<std::pair<CollisionFile, Removal>> ReadInserted(std::span<const std::uint8_t> bytes,
+                                                              const InsertionRecord& record, const std::string& path) {
+    std::optional<CollisionFile> parsed;
+    try {
+        parsed.emplace(ParseCollisionFile(bytes, ParseDepth::Checked));
+    } catch (const FormatError&) {
+        // The insertion left a file that reads; this one was changed since, without its stamp showing it.
+        return std::nullopt;
+    }
+    parsed->FilePath = path;
+    const std::optional<Removal> plan = PlanRemoval(*parsed, bytes, record);
+    if (!plan) return std::nullopt;
+    return std::pair{std::move(*parsed), *plan};
+}
+
 } // namespace
+
+std::vector<std::uint8_t> BuildFileWithoutCube(std::span<const std::uint8_t> after, const InsertionRecord& record,
+                                               std::int64_t sizeBefore) {
+    const auto inserted = ReadInserted(after, record, "the file");
+    if (!inserted) RefuseOtherBytes("the file");
+    VectorSink sink;
+    WriteFileWithoutCube(inserted->first, after, record, inserted->second, sizeBefore, sink);
+    return std::move(sink.bytes);
+}
 
 FileStamp UndoInsertion(const std::string& path, const FileStamp& expected, const InsertionRecord& record,
                         std::int64_t sizeBefore, FileSystem& fs) {
     MappedFile after(path, fs);
     RequireUnchanged(after.stamp(), expected, path);
-    std::optional<CollisionFile> parsed;
-    std::optional<Removal> plan;
-    ReadMapped(after, [&] {
-        try {
-            parsed.emplace(ParseCollisionFile(after.bytes(), ParseDepth::Checked));
-        } catch (const FormatError&) {
-            // The insertion left a file that reads; this one was changed since, without its stamp showing it.
-            return;
-        }
-        parsed->FilePath = path;
-        plan = PlanRemoval(*parsed, after.bytes(), record);
-    });
-    if (!plan) RefuseOtherBytes(path);
+    std::optional<std::pair<CollisionFile, Removal>> inserted;
+    ReadMapped(after, [&] { inserted = ReadInserted(after.bytes(), record, path); });
+    if (!inserted) RefuseOtherBytes(path);
+    const CollisionFile& parsed = inserted->first;
+    const Removal& plan = inserted->second;
     return ReplaceFile(
         path, expected,
         [&](ByteSink& sink) {
-            WindowingSink window(sink, after, 0, plan->largestShrink, ReadPages::GivenBack);
-            ReadMapped(after, [&] { WriteFileWithoutCube(*parsed, after.bytes(), record, *plan, sizeBefore, window); });
+            WindowingSink window(sink, after, 0, plan.largestShrink, ReadPages::GivenBack);
+            ReadMapped(after, [&] { WriteFileWithoutCube(parsed, after.bytes(), record, plan, sizeBefore, window); });
         },
         fs);
 }

@@ -2,7 +2,9 @@
 // Undoing and redoing a cube insertion from its InsertionRecord, without a
 // copy of what it changed.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "insert/InsertionRecord.h"
 #include "storage/FileStamp.h"
@@ -21,6 +23,12 @@ namespace velkar {
 // a collision file; otherwise as ReplaceFile.
 FileStamp UndoInsertion(const std::string& path, const FileStamp& expected, const InsertionRecord& record,
                         std::int64_t sizeBefore, FileSystem& fs = SystemFileSystem());
+
+// The file before the insertion that `record` describes, built in memory
+// from `after`, the file after it, as UndoInsertion writes it. Throws
+// FileChangedError when `after` does not hold what the insertion wrote.
+std::vector<std::uint8_t> BuildFileWithoutCube(std::span<const std::uint8_t> after, const InsertionRecord& record,
+                                               std::int64_t sizeBefore);
 
 // Makes the insertion that `record` describes again in the file at `path`,
 // which must be as `expected` stamps it (InsertCube with the same inputs).

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "storage/FileStamp.h"
 #include "storage/FileSystem.h"
@@ -16,6 +17,14 @@ public:
     virtual ~ByteSink() = default;
     // Appends `bytes`; throws FileError when they cannot be written.
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Gathers what is written in memory, for contents built whole.
+class VectorSink : public ByteSink {
+public:
+    explicit VectorSink(std::size_t expected = 0) { bytes.reserve(expected); }
+    void write(std::span<const std::uint8_t> data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
+    std::vector<std::uint8_t> bytes;
 };
 
 // Writes the whole new contents into the sink it is given.
