@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <string_view>
 
 namespace velkar {
@@ -55,9 +56,33 @@ FileStamp ReadStamp(HistoryReader& in) {
 // How an entry keeps its change: in the history file, in a file of its own
 // beside it, or as the record of a cube insertion.
 constexpr std::uint32_t kSplicesHere = 0, kSplicesApart = 1, kInsertionHere = 2;
-constexpr std::uint32_t kFirstHistoryVersion = 1;  // every change in the history file
-constexpr std::uint32_t kSecondHistoryVersion = 2; // no insertion records
-constexpr std::string_view kSpliceMagic = "VLKRSPLC";
+constexpr std::uint32_t kFirstHistoryVersion = 1;      // every change in the history file
+constexpr std::uint32_t kSecondHistoryVersion = 2;     // no insertion records
+constexpr std::string_view kSpliceMagic = "VLKRSPLC";  // every splice as its two runs
+constexpr std::string_view kShiftedMagic = "VLKRSPL2"; // a splice may be kept as a shift of its words
+// How a change file of kShiftedMagic keeps a splice: its two runs, or its
+// removed run and the number added to each of its words to make the start
+// of the inserted run, with the rest of that run.
+constexpr std::uint32_t kRuns = 0, kShifted = 1;
+// Only a run this long is worth looking at as a shift: a name table, every
+// entry of which an insertion moves by 4.
+constexpr std::size_t kShiftedAtLeast = 4096;
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// The number added to each word of `s.removed` to make the start of
+// `s.inserted`, when there is one and the splice is long enough to keep so.
+std::optional<std::uint32_t> ShiftOf(const ByteSplice& s) {
+    const std::size_t n = s.removed.size();
+    if (n < kShiftedAtLeast || n % 4 != 0 || s.inserted.size() < n) return std::nullopt;
+    const std::uint32_t shift = WordAt(s.inserted, 0) - WordAt(s.removed, 0);
+    for (std::size_t at = 4; at < n; at += 4)
+        if (WordAt(s.inserted, at) - WordAt(s.removed, at) != shift) return std::nullopt;
+    return shift;
+}
 
 void WriteSplices(Writer& out, const SpliceList& splices) {
     out.u32(static_cast<std::uint32_t>(splices.size()));
@@ -127,6 +152,30 @@ InsertionRecord ReadInsertion(HistoryReader& in, const HistoryEntry& e) {
     if (e.before.size < 0 || grid < 4 * cells || grid > 8 * cells)
         throw HistoryDamaged("an edit's change does not fit the file it names");
     return r;
+}
+
+SpliceList ReadShiftedSplices(HistoryReader& in) {
+    SpliceList splices(in.count(kSpliceMinimum + 4));
+    for (ByteSplice& s : splices) {
+        s.offset = in.i64();
+        const std::uint32_t how = in.u32();
+        s.removed = in.bytes();
+        if (how == kRuns) {
+            s.inserted = in.bytes();
+            continue;
+        }
+        if (how != kShifted || s.removed.size() % 4 != 0)
+            throw HistoryDamaged("a change keeps a splice in an unknown way");
+        const std::uint32_t shift = in.u32();
+        const std::span<const std::uint8_t> rest = in.take(in.count(1));
+        s.inserted.resize(s.removed.size() + rest.size());
+        for (std::size_t at = 0; at < s.removed.size(); at += 4) {
+            const std::uint32_t word = WordAt(s.removed, at) + shift;
+            for (std::size_t b = 0; b < 4; ++b) s.inserted[at + b] = static_cast<std::uint8_t>(word >> (8 * b));
+        }
+        std::copy(rest.begin(), rest.end(), s.inserted.begin() + static_cast<std::ptrdiff_t>(s.removed.size()));
+    }
+    return splices;
 }
 
 void RequireFit(const SpliceList& splices, const HistoryEntry& e) {
@@ -232,11 +281,23 @@ std::uint64_t ChangeChecksum(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> EncodeSplices(const SpliceList& splices) {
     Writer out;
-    std::size_t size = kSpliceMagic.size() + 4 + 8;
-    for (const ByteSplice& s : splices) size += kSpliceMinimum + s.removed.size() + s.inserted.size();
+    std::size_t size = kShiftedMagic.size() + 4 + 8;
+    for (const ByteSplice& s : splices) size += kSpliceMinimum + 4 + s.removed.size() + s.inserted.size();
     out.bytes.reserve(size);
-    out.bytes.assign(kSpliceMagic.begin(), kSpliceMagic.end());
-    WriteSplices(out, splices);
+    out.bytes.assign(kShiftedMagic.begin(), kShiftedMagic.end());
+    out.u32(static_cast<std::uint32_t>(splices.size()));
+    for (const ByteSplice& s : splices) {
+        out.i64(s.offset);
+        const std::optional<std::uint32_t> shift = ShiftOf(s);
+        out.u32(shift ? kShifted : kRuns);
+        out.run(s.removed);
+        if (shift) {
+            out.u32(*shift);
+            out.run(std::span(s.inserted).subspan(s.removed.size()));
+        } else {
+            out.run(s.inserted);
+        }
+    }
     out.u64(ChangeChecksum(out.bytes));
     return std::move(out.bytes);
 }
@@ -244,11 +305,15 @@ std::vector<std::uint8_t> EncodeSplices(const SpliceList& splices) {
 SpliceList DecodeSplices(std::span<const std::uint8_t> bytes, const HistoryEntry& entry) {
     if (bytes.size() != entry.spliceBytes || ChangeChecksum(bytes) != entry.spliceChecksum || bytes.size() < 8)
         throw HistoryDamaged("the change of \"" + entry.what + "\" was cut short or damaged");
-    if (!std::equal(kSpliceMagic.begin(), kSpliceMagic.end(), bytes.begin()))
+    const auto starts = [&](std::string_view magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    const bool shifted = starts(kShiftedMagic);
+    if (!shifted && !starts(kSpliceMagic))
         throw HistoryDamaged("the change of \"" + entry.what + "\" is not a velkar change file");
     HistoryReader in(bytes.first(bytes.size() - 8));
     in.take(kSpliceMagic.size());
-    SpliceList splices = ReadSplices(in);
+    SpliceList splices = shifted ? ReadShiftedSplices(in) : ReadSplices(in);
     if (in.left() != 0 || splices.size() != entry.spliceCount ||
         (!splices.empty() && splices.front().offset != entry.firstOffset))
         throw HistoryDamaged("the change of \"" + entry.what + "\" is not the one its history names");

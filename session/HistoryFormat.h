@@ -2,13 +2,13 @@
 // The bytes of a history file: "VLKRHIST", a version, the level file's
 // resolved path, the count of done entries, the entries, and a checksum of
 // everything before it. An entry keeps its change (its splices) in place, or
-// names the file beside the history that holds it ("VLKRSPLC", the splices, a
-// checksum), with that file's checksum, length and a summary, so that
-// listing and adding edits never read or write the changes of the others; a
-// cube insertion keeps its record (its inputs and a few fields of the file
-// before it) in place.
-// Numbers are little-endian; texts and byte runs carry a 32-bit length in
-// front.
+// names the file beside the history that holds it ("VLKRSPL2", the splices, a
+// checksum; a long splice whose inserted words are its removed ones plus one
+// number, as a name table's are when names move, keeps that number instead of
+// its inserted run; "VLKRSPLC" files of every splice's two runs still read), with that file's checksum, length and a
+// summary, so that listing and adding edits never read or write the changes of the others; a cube insertion keeps its
+// record (its inputs and a few fields of the file before it) in place. Numbers are little-endian; texts and byte runs
+// carry a 32-bit length in front.
 #include <cstdint>
 #include <span>
 #include <vector>

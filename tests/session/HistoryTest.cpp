@@ -357,6 +357,39 @@ TEST(HistoryFormat, RefusesEveryCutOfAChangeFileAndAChangeThatIsNotTheOneNamed) 
     }
 }
 
+// A name table whose entries all moved is kept as the old table and the
+// move: about half the bytes, and the same splices back.
+TEST(HistoryFormat, KeepsALongRunOfMovedWordsAsItsShift) {
+    ByteSplice table{24, Bytes(4096 + 4 * 3), {}};
+    for (std::size_t at = 0; at < table.removed.size(); at += 4) {
+        const auto word = static_cast<std::uint32_t>(0x7ffffffe + at); // wraps past 2^32 on the way
+        for (std::size_t b = 0; b < 4; ++b) table.removed[at + b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+    for (std::size_t at = 0; at < table.removed.size(); at += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t b = 4; b-- > 0;) word = (word << 8) | table.removed[at + b];
+        word += 0xFFFFFF00u + 8; // moved by 8 as an unsigned word: back 248
+        for (std::size_t b = 0; b < 4; ++b) table.inserted.push_back(static_cast<std::uint8_t>(word >> (8 * b)));
+    }
+    table.inserted.insert(table.inserted.end(), {1, 2, 3, 4, 5});
+    ByteSplice almost = table; // one word moved otherwise: kept as it is
+    almost.offset = 9000;
+    almost.inserted[100] ^= 1;
+    const std::int64_t size = 20000;
+    const SpliceList splices{table, almost};
+    HistoryEntry e = Entry(5, "Move", {size, 1, 2, 3, 4}, {size + 10, 5, 6, 3, 4}, splices);
+    const Bytes bytes = EncodeSplices(splices);
+    EXPECT_LT(bytes.size(), 2 * table.removed.size() + almost.removed.size() + almost.inserted.size());
+    e.spliceFile = "x.change";
+    e.spliceChecksum = ChangeChecksum(bytes);
+    e.spliceBytes = bytes.size();
+    e.spliceCount = 2;
+    e.firstOffset = 24;
+    EXPECT_EQ(DecodeSplices(bytes, e), splices);
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+        EXPECT_THROW(DecodeSplices(std::span(bytes).first(cut), e), HistoryDamaged) << cut;
+}
+
 TEST(HistoryFormat, RefusesEveryCutAndAHugeCountWithoutTrustingIt) {
     EditHistory history{"/x/tree.klz", {}, 1};
     history.entries.push_back(
