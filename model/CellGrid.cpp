@@ -19,7 +19,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         counts.reserve(static_cast<std::size_t>(fits) + 1);
         counts.push_back(0);
     }
-    if (keep != CellTables::None) index.reserve(static_cast<std::size_t>(fits / CollisionFile::kCellIndexStride) + 1);
+    index.reserve(static_cast<std::size_t>(fits / CollisionFile::kCellIndexStride) + 1);
 
     // The walk reads ahead of the counts it waits for only as far as the work
     // per cell lets it: each kind of walk does only its own, and finds its
@@ -34,15 +34,7 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         if (passed && (k & kPassedMask) == 1) passed(at);
     };
     std::int64_t end = 0;
-    if (keep == CellTables::None && !passed) {
-        end = WalkCellGrid(reader, file.GridStart, cells,
-                           [](std::int32_t, std::int64_t, std::int32_t) { return true; });
-    } else if (keep == CellTables::None) {
-        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
-            if ((k & kPassedMask) == 1) passed(at);
-            return true;
-        });
-    } else if (keep == CellTables::Index) {
+    if (keep == CellTables::Index) {
         end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
             indexed(k, at);
             return true;
