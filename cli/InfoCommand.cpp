@@ -63,9 +63,9 @@ void PrintInfo(const std::string& file, const CollisionFile& f, const CodePageCh
 
 int InfoOfFile(const std::string& file, bool asJson, const std::string& request, std::ostream& out) {
     // Info shows no name and no cell, but refuses a file that the editor
-    // would refuse: it is checked whole, reading the names only when the
+    // would refuse: it is checked whole, its names read in place in case the
     // code page is chosen by them.
-    ReadFile(file, request == kAutomaticCodePage ? ParseDepth::ValidatedNames : ParseDepth::Validated,
+    ReadFile(file, ParseDepth::Checked,
              [&](CollisionFile& f) { PrintInfo(file, f, CodePageForFile(f, request), asJson, out); });
     return kExitOk;
 }

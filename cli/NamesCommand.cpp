@@ -99,7 +99,7 @@ int RunNames(const NamesOptions& options, std::ostream& out, std::ostream& err) 
         [&](const std::string& file) {
             // The names are printed straight from the file's mapping; they are
             // read and the code page chosen while the grid is checked alongside.
-            ReadFile(file, ParseDepth::ValidatedNames,
+            ReadFile(file, ParseDepth::Checked,
                      [&](CollisionFile& f, GridCheck& check) { PrintNames(file, f, check, options, request, out); });
             return kExitOk;
         },

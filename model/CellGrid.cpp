@@ -19,40 +19,28 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         counts.reserve(static_cast<std::size_t>(fits) + 1);
         counts.push_back(0);
     }
-    if (keep != CellTables::None) index.reserve(static_cast<std::size_t>(fits / CollisionFile::kCellIndexStride) + 1);
+    index.reserve(static_cast<std::size_t>(fits / CollisionFile::kCellIndexStride) + 1);
 
     // The walk reads ahead of the counts it waits for only as far as the work
-    // per cell lets it: each kind of walk does only its own, and finds its
-    // stops from the cell's number, which it holds anyway. `passed` hears of
-    // cells 1, 16385, 32769, ...; the index keeps cells 1, 257, 513, ...
-    static_assert((CollisionFile::kCellIndexStride & (CollisionFile::kCellIndexStride - 1)) == 0);
-    constexpr std::int32_t kIndexMask = CollisionFile::kCellIndexStride - 1;
+    // per cell lets it: the index and `passed` are served once a block of
+    // cells, and each kind of walk does per cell only its own. `passed`
+    // hears of cells 1, 16385, 32769, ...; the index keeps cells 1, 257, 513, ...
+    static_assert(CollisionFile::kCellIndexStride == kWalkBlock);
     constexpr std::int32_t kPassedMask = 16384 - 1;
     const auto indexed = [&](std::int32_t k, std::int64_t at) {
-        if ((k & kIndexMask) != 1) return;
         index.push_back(static_cast<std::int32_t>(at));
         if (passed && (k & kPassedMask) == 1) passed(at);
     };
     std::int64_t end = 0;
-    if (keep == CellTables::None && !passed) {
-        end = WalkCellGrid(reader, file.GridStart, cells,
-                           [](std::int32_t, std::int64_t, std::int32_t) { return true; });
-    } else if (keep == CellTables::None) {
-        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
-            if ((k & kPassedMask) == 1) passed(at);
-            return true;
-        });
-    } else if (keep == CellTables::Index) {
-        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t) {
-            indexed(k, at);
-            return true;
-        });
+    if (keep == CellTables::Index) {
+        end = WalkCellGridInBlocks(reader, file.GridStart, cells, indexed,
+                                   [](std::int32_t, std::int64_t, std::int32_t) { return true; });
     } else {
-        end = WalkCellGrid(reader, file.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
-            counts.push_back(n);
-            indexed(k, at);
-            return true;
-        });
+        end = WalkCellGridInBlocks(reader, file.GridStart, cells, indexed,
+                                   [&](std::int32_t, std::int64_t, std::int32_t n) {
+                                       counts.push_back(n);
+                                       return true;
+                                   });
     }
     file.CellReferenceCounts = std::move(counts);
     file.CellIndex = std::move(index);

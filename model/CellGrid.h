@@ -8,7 +8,6 @@ namespace velkar {
 
 // What a walk over the grid keeps of it besides GridEnd.
 enum class CellTables {
-    None,
     Index, // CellIndex alone
     Whole, // CellIndex and CellReferenceCounts (entries 1 ... W x H)
 };

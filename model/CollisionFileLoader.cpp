@@ -33,27 +33,22 @@ enum class KeepNames { No, Copy, InPlace };
 
 // Reads the name table into f.NameOffsets and checks that every 30-byte
 // window lies inside the file; keeps the bytes the windows cover, from the
-// first window's start to the last one's end, as a copy or in place. Without
-// `store`, NameOffsets stay empty, and kept names read a table of their own.
-void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool store) {
+// first window's start to the last one's end, as a copy or in place.
+void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep) {
     const std::int32_t N = f.ObjectCount;
-    // The table was checked whole: it is read without a message per entry.
-    const auto entry = [&](std::int32_t i) {
-        return static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
-    };
     // Each offset is read once: the names are shown from the values checked
     // here, never from the file's table again, which another program may
-    // change under a mapping.
-    std::vector<std::int32_t> own;
-    const bool keepTable = store || keep != KeepNames::No;
-    std::vector<std::int32_t>& offsets = store ? f.NameOffsets : own;
-    if (keepTable) offsets.resize(static_cast<std::size_t>(N));
+    // change under a mapping. The table was checked whole: it is read
+    // without a message per entry.
+    std::vector<std::int32_t>& offsets = f.NameOffsets;
+    offsets.resize(static_cast<std::size_t>(N));
     // Windows lie between the least and the greatest offset: when those two
     // fit, all do, and only a refused window is looked for entry by entry.
     std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::int32_t i = 0; i < N; ++i) {
-        const std::int32_t o = entry(i);
-        if (keepTable) offsets[static_cast<std::size_t>(i)] = o;
+        const auto o =
+            static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
+        offsets[static_cast<std::size_t>(i)] = o;
         low = std::min(low, o);
         high = std::max(high, o);
     }
@@ -61,7 +56,7 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
                        last = std::int64_t{high} + kNameRecordPrefix + kNameWindow;
     if (N > 0 && !(reader.fits(first, kNameWindow) && reader.fits(last - kNameWindow, kNameWindow))) {
         for (std::int32_t i = 0; i < N; ++i) {
-            const std::int32_t o = keepTable ? offsets[static_cast<std::size_t>(i)] : entry(i);
+            const std::int32_t o = offsets[static_cast<std::size_t>(i)];
             if (reader.fits(std::int64_t{o} + kNameRecordPrefix, kNameWindow)) continue;
             const std::string what = "object " + std::to_string(i) + "'s name";
             const std::int32_t at = CheckedAdd(o, kNameRecordPrefix, "the offset of " + what,
@@ -77,24 +72,22 @@ void ReadNames(const ByteReader& reader, CollisionFile& f, KeepNames keep, bool 
         if (keep == KeepNames::InPlace) kept->inPlace = covered;
         else kept->bytes.assign(covered.begin(), covered.end());
     }
-    if (!store) {
-        kept->table = std::move(own);
-        kept->ownTable = true;
-    }
     f.KeepNameBytes(std::move(kept));
 }
 
 // The names, as far as `depth` parses them, of `f`, parsed to Summary.
 void ParseNames(const ByteReader& reader, CollisionFile& f, ParseDepth depth, bool namesInPlace) {
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Cells) {
-        // Names read in place cost nothing to keep: a checked parse keeps them so.
-        const bool keep = depth != ParseDepth::Validated && (depth != ParseDepth::Checked || namesInPlace);
-        // A reader that only checks, or only shows names in place, needs no
-        // copy of a table of a million offsets.
-        const bool store = depth != ParseDepth::Validated && !(depth == ParseDepth::ValidatedNames && namesInPlace);
-        ReadNames(reader, f, !keep ? KeepNames::No : namesInPlace ? KeepNames::InPlace : KeepNames::Copy, store);
-    }
+    if (depth == ParseDepth::Summary) return;
+    // Names read in place cost nothing to keep: a checked parse keeps them
+    // so, and only the editor's keeps a copy.
+    ReadNames(reader, f,
+              namesInPlace                 ? KeepNames::InPlace
+              : depth == ParseDepth::Whole ? KeepNames::Copy
+                                           : KeepNames::No);
 }
+
+// What a walk over the grid keeps at `depth`, which walks it.
+CellTables GridTables(ParseDepth depth) { return depth == ParseDepth::Whole ? CellTables::Whole : CellTables::Index; }
 
 // All that `depth` parses but the walk over the cell grid.
 CollisionFile ParseBeforeGrid(const ByteReader& reader, ParseDepth depth, bool namesInPlace) {
@@ -168,25 +161,23 @@ void ReadWhileUnchanged(const MappedFile& file, const std::function<void()>& rea
 }
 
 // Parses `file`'s mapping to `depth`. A parse that reads the names and walks
-// the grid walks it on a thread of its own meanwhile: the two are apart in
-// the file and in the state, and a large grid takes as long as its names.
-// What either refuses is told as the parse in order would tell it: the names
-// first.
+// the grid (every depth but Summary) walks it on a thread of its own while it
+// reads the names: the two are apart in the file and in the state, and a
+// large grid takes as long as its names. What either refuses is told as the
+// parse in order would tell it: the names first.
 CollisionFile ParseMapped(MappedFile& file, ParseDepth depth, bool namesInPlace,
                           const std::function<void(std::int64_t)>& passed) {
     const ByteReader reader(file.bytes());
-    const bool alongside = depth == ParseDepth::Checked || depth == ParseDepth::Whole;
     CollisionFile f;
-    if (!alongside) {
+    if (depth == ParseDepth::Summary) {
         ReadWhileUnchanged(file, [&] { f = ParseCollisionFile(file.bytes(), depth, passed, namesInPlace); });
         return f;
     }
     ReadWhileUnchanged(file, [&] { f = ParseBeforeGrid(reader, ParseDepth::Summary, namesInPlace); });
     // The names, before the grid, stay mapped while they are read.
     file.KeepBefore(f.GridStart);
-    const CellTables keep = depth == ParseDepth::Checked ? CellTables::Index : CellTables::Whole;
     try {
-        GridCheck walk(file, reader, f, keep, passed);
+        GridCheck walk(file, reader, f, GridTables(depth), passed);
         ReadMapped(file, [&] { ParseNames(reader, f, depth, namesInPlace); });
         walk.moveInto(f);
     } catch (const FormatError&) {
@@ -202,16 +193,12 @@ CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth
                                  const std::function<void(std::int64_t)>& passed, bool namesInPlace) {
     const ByteReader reader(bytes);
     CollisionFile f = ParseBeforeGrid(reader, depth, namesInPlace);
-    if (depth != ParseDepth::Summary && depth != ParseDepth::Names)
-        LoadCellGrid(reader, f, passed,
-                     depth == ParseDepth::Validated || depth == ParseDepth::ValidatedNames ? CellTables::None
-                     : depth == ParseDepth::Checked || depth == ParseDepth::Cells          ? CellTables::Index
-                                                                                           : CellTables::Whole);
+    if (depth != ParseDepth::Summary) LoadCellGrid(reader, f, passed, GridTables(depth));
     return f;
 }
 
 CollisionFile ParseBeforeCellGrid(std::span<const std::uint8_t> bytes) {
-    return ParseBeforeGrid(ByteReader(bytes), ParseDepth::Validated, false);
+    return ParseBeforeGrid(ByteReader(bytes), ParseDepth::Checked, false);
 }
 
 CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs, ParseDepth depth) {
@@ -234,8 +221,8 @@ void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::fun
 
 void ReadCollisionFile(const std::string& path, ParseDepth depth,
                        const std::function<void(CollisionFile&, GridCheck&)>& use, FileSystem& fs) {
-    if (depth != ParseDepth::Validated && depth != ParseDepth::ValidatedNames)
-        throw std::invalid_argument("only a parse that walks the grid to check it can check it alongside");
+    if (depth != ParseDepth::Checked)
+        throw std::invalid_argument("only a checked parse checks the grid alongside its reader");
     MappedFile file(path, fs, MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
     const ByteReader reader(file.bytes());
     CollisionFile f;
@@ -246,7 +233,7 @@ void ReadCollisionFile(const std::string& path, ParseDepth depth,
         // The summary places the grid. Declared after the mapping, so that the
         // walk has ended before the mapping goes, however the rest ends; the
         // names are refused before the grid, as a parse in order would.
-        GridCheck check(file, reader, f);
+        GridCheck check(file, reader, f, GridTables(depth));
         ReadMapped(file, [&] {
             ParseNames(reader, f, depth, true);
             use(f, check);

@@ -14,19 +14,12 @@ namespace velkar {
 enum class ParseDepth {
     Summary, // header, counts, section starts, descriptor; the sections and
              // the name table checked to lie inside the file
-    Names,   // Summary, NameOffsets and ObjectNames
-    Cells,   // Summary and the grid walked keeping CellIndex, without the names
     Checked, // Summary, NameOffsets with every name window checked, and the
-             // grid walked keeping CellIndex alone: all a command that edits
-             // needs, without a table of every cell, and without names
-             // unless they are read in place
-    Whole,   // all of the above
-    // Checked as a whole, for readers that must refuse what the editor
-    // refuses but show neither cells nor (for Validated) names:
-    Validated,      // every name window checked and the grid walked, keeping neither
-                    // NameOffsets nor the cell tables
-    ValidatedNames, // Validated, and NameOffsets and ObjectNames kept; read in place,
-                    // the names read the file's own table and NameOffsets stay empty
+             // grid walked with every cell record checked, keeping CellIndex
+             // alone: all a command that reads or edits needs, without a
+             // table of every cell; ObjectNames only when read in place
+    Whole,   // Checked, ObjectNames, and the tables only the editor keeps
+             // (CellReferenceCounts)
 };
 
 // Reads `bytes` as a collision file, to `depth`, into a whole new
@@ -36,13 +29,14 @@ enum class ParseDepth {
 // end of the bytes. `passed`, when given, is told now and then an offset
 // before which the parse reads nothing more (so that a caller reading a
 // mapping can give those pages back). With `namesInPlace`, ObjectNames read
-// `bytes` themselves, which must then outlive the result, instead of a copy.
+// `bytes` themselves, which must then outlive the result, instead of a copy
+// (at Whole) or instead of nothing (at Checked).
 CollisionFile ParseCollisionFile(std::span<const std::uint8_t> bytes, ParseDepth depth = ParseDepth::Whole,
                                  const std::function<void(std::int64_t)>& passed = {}, bool namesInPlace = false);
 
-// What ParseCollisionFile reads at ParseDepth::Validated but the walk over
-// the cell grid (see WalkCellGrid), which the caller makes with its own
-// checks; GridEnd stays 0. Throws as ParseCollisionFile.
+// What ParseCollisionFile reads at ParseDepth::Checked but the walk over the
+// cell grid (see WalkCellGrid), which the caller makes with its own checks;
+// CellIndex stays empty and GridEnd 0. Throws as ParseCollisionFile.
 CollisionFile ParseBeforeCellGrid(std::span<const std::uint8_t> bytes);
 
 // Maps the file at `path` (see MappedFile) and parses it to `depth`. Throws
@@ -61,10 +55,10 @@ CollisionFile LoadCollisionFile(const std::string& path, FileSystem& fs = System
 void ReadCollisionFile(const std::string& path, ParseDepth depth, const std::function<void(CollisionFile&)>& use,
                        FileSystem& fs = SystemFileSystem());
 
-// As above, for Validated and ValidatedNames only, but the walk over the cell
-// grid, which these make only to check it, runs on a thread of its own while
-// `use` runs: `use` must call check.wait() before anything it does is seen,
-// since the file may yet be refused. GridEnd stays 0. Throws as above, a
+// As above, for Checked only, but the walk over the cell grid runs on a
+// thread of its own while `use` runs: `use` must call check.wait() before
+// anything it does is seen, since the file may yet be refused. CellIndex and
+// GridEnd come into the file with check.moveInto(f). Throws as above, a
 // refusal of the grid at the latest when `use` returns, and
 // std::invalid_argument for another depth.
 void ReadCollisionFile(const std::string& path, ParseDepth depth,

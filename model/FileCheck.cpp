@@ -115,12 +115,11 @@ void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& ru
     }
 }
 
-void CheckNameOffsets(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
     const std::int64_t regionStart = kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * f.ObjectCount;
     for (std::int32_t i = 0; i < f.ObjectCount; ++i) {
-        // The parse checked the table to lie inside the file.
-        const std::int64_t o =
-            static_cast<std::int32_t>(reader.word(kNameOffsetTable + std::int64_t{kNameOffsetEntrySize} * i));
+        // The offsets the parse read and checked the windows of.
+        const std::int64_t o = f.NameOffsets[static_cast<std::size_t>(i)];
         // The smallest record (the integer, an empty name, the NUL) must fit the region.
         if (o < regionStart || o + kNameRecordPrefix + 1 > f.DataOffset)
             problems.add(kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * i, [&] {
@@ -163,7 +162,7 @@ FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::siz
         CollisionFile f = ParseBeforeCellGrid(bytes);
         // In file order: names, cube records, then the grid, whose records
         // are checked and their references with them, in one walk.
-        CheckNameOffsets(f, reader, problems);
+        CheckNameOffsets(f, problems);
         CheckCubes(f, reader, problems);
         const std::array<CodeRule, 256> rules = MakeCodeRules(f);
         // The count was checked by the parse not to overflow.

@@ -20,8 +20,8 @@ public:
     // `passed`, if given, how far it got (see LoadCellGrid); `passed` runs
     // on the walk's thread. Walks at once, on the caller's thread, when no
     // thread can be had.
-    GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed,
-              CellTables keep = CellTables::None, std::function<void(std::int64_t)> passed = {});
+    GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed, CellTables keep,
+              std::function<void(std::int64_t)> passed = {});
     // Waits for the walk, whatever it found.
     ~GridCheck();
     GridCheck(const GridCheck&) = delete;

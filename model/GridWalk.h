@@ -3,6 +3,7 @@
 // count of the one before it, so every reader that needs a cell, or checks
 // the grid, walks it front to back once, keeping only what it needs.
 #include <cstdint>
+#include <utility>
 
 #include "model/ByteReader.h"
 #include "model/Layout.h"
@@ -14,16 +15,59 @@ namespace velkar {
 // overflows the record size, or the record runs past the end.
 [[noreturn]] void RefuseCell(const ByteReader& reader, std::int32_t k, std::int64_t offset);
 
-// Walks `cells` cell records from `gridStart`, checking that each lies
-// inside `reader`'s bytes, and calls visit(k, offset, count) for cells
-// 1 ... `cells` in file order; a visit returning false ends the walk there.
-// Returns where the walk ended: past the last record visited. Throws
-// FormatError (see RefuseCell) at the first record refused.
+// Every how many cells WalkCellGridInBlocks tells its `block` where it stands.
+constexpr std::int32_t kWalkBlock = 256;
+
+namespace grid_walk {
+
+// The walk's steps over cells k ... last, the record of cell k at p, each
+// guessed to be empty when `mostlyEmpty`; counts the cells with references
+// in `filled`. Returns false, with p past the record of the cell whose visit
+// said stop, when one did.
 template <class Visit>
-std::int64_t WalkCellGrid(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Visit&& visit) {
+bool WalkCells(const ByteReader& reader, std::int32_t& k, std::int32_t last, std::int64_t& p, bool mostlyEmpty,
+               std::int32_t& filled, Visit& visit) {
     constexpr std::int64_t kPrefetchDistance = 4096;
-    constexpr std::int32_t kStretch = 4096;
     const std::int64_t size = reader.size();
+    // Worked on in locals, so that the loop keeps them in registers even
+    // where this is not inlined.
+    std::int64_t at = p;
+    std::int32_t full = 0;
+    bool goOn = true;
+    std::int32_t cell = k;
+    for (; cell <= last && goOn; ++cell) {
+        reader.prefetch(at + kPrefetchDistance);
+        if (at < 0 || at > size - layout::kCellHeaderSize) RefuseCell(reader, cell, at);
+        const std::uint32_t n = reader.word(at);
+        if (mostlyEmpty && n == 0) {
+            goOn = visit(cell, at, 0);
+            at += layout::kCellHeaderSize;
+            continue;
+        }
+        if (n > static_cast<std::uint32_t>(layout::kMaxSizedReferenceCount)) RefuseCell(reader, cell, at);
+        const std::int64_t recordSize = layout::CellRecordSize(static_cast<std::int32_t>(n));
+        if (recordSize > size - at) RefuseCell(reader, cell, at);
+        full += n != 0 ? 1 : 0;
+        goOn = visit(cell, at, static_cast<std::int32_t>(n));
+        at += recordSize;
+    }
+    k = cell;
+    p = at;
+    filled += full;
+    return goOn;
+}
+
+} // namespace grid_walk
+
+// As WalkCellGrid, and calls block(k, offset) with the place of cell k's
+// record, before that record is checked, for k = 1, 1 + kWalkBlock, ...:
+// a walk that keeps the place of every kWalkBlock-th cell pays nothing per
+// cell for it.
+template <class Block, class Visit>
+std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Block&& block,
+                                  Visit&& visit) {
+    constexpr std::int32_t kStretch = 4096;
+    static_assert(kStretch % kWalkBlock == 0);
     std::int64_t p = gridStart;
     // Each record's place comes from the count before it, so a walk waits
     // for every count it reads. Where most cells are empty, the next record
@@ -34,25 +78,25 @@ std::int64_t WalkCellGrid(const ByteReader& reader, std::int64_t gridStart, std:
     for (std::int32_t k = 1; k <= cells;) {
         const std::int32_t last = cells - k < kStretch ? cells : k + kStretch - 1;
         std::int32_t filled = 0;
-        for (; k <= last; ++k) {
-            reader.prefetch(p + kPrefetchDistance);
-            if (p < 0 || p > size - layout::kCellHeaderSize) RefuseCell(reader, k, p);
-            const std::uint32_t n = reader.word(p);
-            if (mostlyEmpty && n == 0) {
-                if (!visit(k, p, 0)) return p + layout::kCellHeaderSize;
-                p += layout::kCellHeaderSize;
-                continue;
-            }
-            if (n > static_cast<std::uint32_t>(layout::kMaxSizedReferenceCount)) RefuseCell(reader, k, p);
-            const std::int64_t recordSize = layout::CellRecordSize(static_cast<std::int32_t>(n));
-            if (recordSize > size - p) RefuseCell(reader, k, p);
-            filled += n != 0 ? 1 : 0;
-            if (!visit(k, p, static_cast<std::int32_t>(n))) return p + recordSize;
-            p += recordSize;
+        while (k <= last) {
+            block(k, p);
+            const std::int32_t blockLast = last - k < kWalkBlock ? last : k + kWalkBlock - 1;
+            if (!grid_walk::WalkCells(reader, k, blockLast, p, mostlyEmpty, filled, visit)) return p;
         }
         mostlyEmpty = filled < kStretch / 4;
     }
     return p;
+}
+
+// Walks `cells` cell records from `gridStart`, checking that each lies
+// inside `reader`'s bytes, and calls visit(k, offset, count) for cells
+// 1 ... `cells` in file order; a visit returning false ends the walk there.
+// Returns where the walk ended: past the last record visited. Throws
+// FormatError (see RefuseCell) at the first record refused.
+template <class Visit>
+std::int64_t WalkCellGrid(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Visit&& visit) {
+    return WalkCellGridInBlocks(
+        reader, gridStart, cells, [](std::int32_t, std::int64_t) {}, std::forward<Visit>(visit));
 }
 
 } // namespace velkar

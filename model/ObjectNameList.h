@@ -30,11 +30,6 @@ struct NameBytes {
     std::span<const std::uint8_t> all() const {
         return inPlace.data() ? inPlace : std::span<const std::uint8_t>(bytes);
     }
-    // With `ownTable`, the offsets of the file's name table, read once when
-    // the file was checked and read instead of NameOffsets (which then stay
-    // empty): the file's own table may change after the check.
-    std::vector<std::int32_t> table;
-    bool ownTable = false;
 };
 
 // The windows of the names, in name-table order; empty when a parse kept no names.
@@ -63,11 +58,11 @@ public:
         std::size_t i_ = 0;
     };
 
-    std::size_t size() const { return bytes_ ? (bytes_->ownTable ? bytes_->table.size() : offsets_->size()) : 0; }
+    std::size_t size() const { return bytes_ ? offsets_->size() : 0; }
     bool empty() const { return size() == 0; }
     // Window i; i must be below size().
     ObjectName operator[](std::size_t i) const {
-        const std::int64_t at = std::int64_t{offset(i)} + layout::kNameRecordPrefix - bytes_->base;
+        const std::int64_t at = std::int64_t{(*offsets_)[i]} + layout::kNameRecordPrefix - bytes_->base;
         return ObjectName(bytes_->all().data() + at, layout::kNameWindow);
     }
     ObjectName back() const { return (*this)[size() - 1]; }
@@ -81,7 +76,6 @@ public:
 
 private:
     friend struct NameTable;
-    std::int32_t offset(std::size_t i) const { return bytes_->ownTable ? bytes_->table[i] : (*offsets_)[i]; }
     const std::vector<std::int32_t>* offsets_ = nullptr;
     std::shared_ptr<const NameBytes> bytes_;
 };

@@ -413,8 +413,9 @@ void EditSession::writeSplicedEdit(const std::string& what, const SplicePlan& pl
         MappedFile mapped(f.FilePath, fs_);
         RequireUnchanged(mapped.stamp(), f.Stamp, f.FilePath);
         // Parsed from the bytes themselves: the open state may hold no cell tables.
-        ReadMapped(mapped,
-                   [&] { edit.splices = plan(ParseCollisionFile(mapped.bytes(), ParseDepth::Cells), mapped.bytes()); });
+        ReadMapped(mapped, [&] {
+            edit.splices = plan(ParseCollisionFile(mapped.bytes(), ParseDepth::Checked), mapped.bytes());
+        });
     }
     f.Stamp = WriteSplices(f.FilePath, f.Stamp, edit.splices, fs_);
     // From here the edit is in the file: a failure must not read as a refusal.

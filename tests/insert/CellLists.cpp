@@ -7,7 +7,7 @@
 namespace velkar::test {
 
 std::vector<std::vector<std::uint32_t>> CellLists(const std::vector<std::uint8_t>& bytes) {
-    const CollisionFile f = ParseCollisionFile(bytes, ParseDepth::Cells);
+    const CollisionFile f = ParseCollisionFile(bytes, ParseDepth::Checked);
     const std::vector<std::int32_t> offsets = CellOffsets(f, bytes);
     std::vector<std::vector<std::uint32_t>> lists(offsets.size());
     for (std::size_t k = 1; k < lists.size(); ++k)

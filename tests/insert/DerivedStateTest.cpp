@@ -62,10 +62,15 @@ TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
         const InsertOutcome outcome = InsertCube(before, in, SystemFileSystem(),
                                                  {.progress = {}, .state = state, .readPages = pages});
         const CollisionFile after = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Whole);
-        ExpectSameState(outcome.file,
-                        LoadCollisionFile(path, SystemFileSystem(),
-                                          state == NewState::Summary ? ParseDepth::Validated : depth),
-                        "seed " + std::to_string(seed));
+        CollisionFile reloaded = LoadCollisionFile(path, SystemFileSystem(), depth);
+        if (state == NewState::Summary) {
+            // The summary keeps none of the tables a checked parse keeps.
+            reloaded.NameOffsets.clear();
+            reloaded.KeepNameBytes(nullptr);
+            reloaded.CellIndex.clear();
+            reloaded.CellReferenceCounts.clear();
+        }
+        ExpectSameState(outcome.file, reloaded, "seed " + std::to_string(seed));
         std::vector<std::int32_t> grown;
         for (std::int32_t k = 1; k <= counted.CellCount(); ++k)
             if (after.CellReferenceCounts[k] != counted.CellReferenceCounts[k]) grown.push_back(k);
@@ -107,8 +112,15 @@ TEST(InsertCube, NeedsTheNameTableAndTheCellTables) {
     in.x = 5, in.z = 5, in.l = 1, in.b = 1, in.h = 1;
     in.name = "abc";
     in.material = 0;
-    for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Names, ParseDepth::Cells})
-        EXPECT_THROW(InsertCube(LoadCollisionFile(path, SystemFileSystem(), depth), in), FormatError);
+    const CollisionFile whole = LoadCollisionFile(path);
+    CollisionFile noNames = whole, noCells = whole;
+    noNames.NameOffsets.clear();
+    noNames.KeepNameBytes(nullptr);
+    noCells.CellIndex.clear();
+    noCells.CellReferenceCounts.clear();
+    for (const CollisionFile& loaded :
+         {LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Summary), noNames, noCells})
+        EXPECT_THROW(InsertCube(loaded, in), FormatError);
     EXPECT_EQ(test::ReadFile(path), test::BuildFile(test::WorkedExample()));
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }

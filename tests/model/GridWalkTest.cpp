@@ -63,6 +63,31 @@ TEST(GridWalk, VisitsEveryRecordWhereAPlainWalkFindsIt) {
     EXPECT_EQ(stopped, plain[5000].offset);
 }
 
+// Blocks of 256 cells: 10000 cells end in a block of 16, and the counts
+// that stop a walk at 5000 stop it inside one.
+TEST(GridWalk, TellsEachBlockWhereItsFirstRecordLies) {
+    const std::vector<std::uint8_t> bytes = MixedGrid();
+    const CollisionFile f = ParseCollisionFile(bytes, ParseDepth::Summary);
+    const std::vector<Visit> plain = PlainWalk(bytes, f.GridStart, 10000);
+    for (const std::int32_t stop : {10000, 5000}) {
+        std::vector<Visit> blocks, expected, visits;
+        const std::int64_t end = WalkCellGridInBlocks(
+            ByteReader(bytes), f.GridStart, 10000,
+            [&](auto k, auto at) {
+                blocks.push_back({k, at, 0});
+            },
+            [&](auto k, auto at, auto n) {
+                visits.push_back({k, at, n});
+                return k < stop;
+            });
+        for (std::int32_t k = 1; k <= stop; k += kWalkBlock)
+            expected.push_back({k, plain[static_cast<std::size_t>(k - 1)].offset, 0});
+        EXPECT_EQ(blocks, expected) << "stop " << stop;
+        EXPECT_EQ(visits, std::vector<Visit>(plain.begin(), plain.begin() + stop)) << "stop " << stop;
+        EXPECT_EQ(end, stop == 10000 ? static_cast<std::int64_t>(bytes.size()) : plain[5000].offset);
+    }
+}
+
 TEST(GridWalk, RefusesABadCountByItsCellInEitherWay) {
     const std::vector<std::uint8_t> good = MixedGrid();
     const CollisionFile f = ParseCollisionFile(good, ParseDepth::Summary);

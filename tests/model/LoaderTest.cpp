@@ -46,9 +46,8 @@ TEST(Loader, EveryShorterPrefixOfAGoodFileIsRefused) {
     const std::size_t gridStart = static_cast<std::size_t>(ParseCollisionFile(bytes).GridStart);
     // The depths that walk the grid refuse every prefix; the others every
     // prefix that cuts a section or the bytes before the grid.
-    for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Names, ParseDepth::Cells, ParseDepth::Checked,
-                             ParseDepth::Whole, ParseDepth::Validated, ParseDepth::ValidatedNames}) {
-        const bool walks = depth != ParseDepth::Summary && depth != ParseDepth::Names;
+    for (ParseDepth depth : {ParseDepth::Summary, ParseDepth::Checked, ParseDepth::Whole}) {
+        const bool walks = depth != ParseDepth::Summary;
         ASSERT_NO_THROW(ParseCollisionFile(bytes, depth));
         for (std::size_t n = 0; n < (walks ? bytes.size() : gridStart); ++n) {
             std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
@@ -117,8 +116,7 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     ASSERT_NO_THROW(ParseCollisionFile(bytes, ParseDepth::Summary));
     const std::string said =
         "the number of cells (CellCountX x CellCountZ) overflows 32-bit arithmetic (65536 x 65536)";
-    for (ParseDepth depth : {ParseDepth::Cells, ParseDepth::Checked, ParseDepth::Whole, ParseDepth::Validated,
-                             ParseDepth::ValidatedNames}) {
+    for (ParseDepth depth : {ParseDepth::Checked, ParseDepth::Whole}) {
         try {
             ParseCollisionFile(bytes, depth);
             ADD_FAILURE() << "accepted at depth " << static_cast<int>(depth);
@@ -129,7 +127,7 @@ TEST(Loader, CellCountsWhoseProductOverflowsAreRefused) {
     // The walk that runs beside the reader of the names.
     const std::string path = test::WriteTempFile(bytes);
     try {
-        ReadCollisionFile(path, ParseDepth::ValidatedNames, [](CollisionFile&, GridCheck& check) { check.wait(); });
+        ReadCollisionFile(path, ParseDepth::Checked, [](CollisionFile&, GridCheck& check) { check.wait(); });
         ADD_FAILURE() << "accepted by the walk beside the names";
     } catch (const FormatError& e) {
         EXPECT_EQ(e.what(), said);
@@ -156,17 +154,16 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     const CollisionFile whole = ParseCollisionFile(bytes);
     struct Case {
         ParseDepth depth;
-        bool offsets, names, index, counts, walks;
+        bool inPlace, offsets, names, index, counts, walks;
     };
-    for (const Case c : {Case{ParseDepth::Summary, false, false, false, false, false},
-                         Case{ParseDepth::Names, true, true, false, false, false},
-                         Case{ParseDepth::Cells, false, false, true, false, true},
-                         Case{ParseDepth::Checked, true, false, true, false, true},
-                         Case{ParseDepth::Whole, true, true, true, true, true},
-                         Case{ParseDepth::Validated, false, false, false, false, true},
-                         Case{ParseDepth::ValidatedNames, true, true, false, false, true}}) {
-        SCOPED_TRACE(static_cast<int>(c.depth));
-        const CollisionFile f = ParseCollisionFile(bytes, c.depth);
+    for (const Case c : {Case{ParseDepth::Summary, false, false, false, false, false, false},
+                         Case{ParseDepth::Summary, true, false, false, false, false, false},
+                         Case{ParseDepth::Checked, false, true, false, true, false, true},
+                         Case{ParseDepth::Checked, true, true, true, true, false, true},
+                         Case{ParseDepth::Whole, false, true, true, true, true, true},
+                         Case{ParseDepth::Whole, true, true, true, true, true, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.depth)) + (c.inPlace ? ", in place" : ""));
+        const CollisionFile f = ParseCollisionFile(bytes, c.depth, {}, c.inPlace);
         EXPECT_EQ(f.SectionStarts, whole.SectionStarts);
         EXPECT_EQ(f.GridStart, whole.GridStart);
         EXPECT_EQ(f.NameOffsets, c.offsets ? whole.NameOffsets : std::vector<std::int32_t>{});
@@ -177,34 +174,35 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
     }
 }
 
-// A reader that uses the file once sees the names in place, from the file's
-// own table at ValidatedNames, and keeps what it moves out once the names go.
+// A reader that uses the file once sees the names in place, at either depth
+// that reads them, and keeps what it moves out once the names go.
 TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.names = {"abc", "a name of well over thirty bytes", "", "abc"};
     const std::vector<std::uint8_t> bytes = test::BuildFile(fixture);
     const std::string path = test::WriteTempFile(bytes);
     const CollisionFile whole = ParseCollisionFile(bytes);
-    for (const ParseDepth depth : {ParseDepth::Whole, ParseDepth::ValidatedNames}) {
+    for (const ParseDepth depth : {ParseDepth::Whole, ParseDepth::Checked}) {
         SCOPED_TRACE(static_cast<int>(depth));
         CollisionFile kept;
         ReadCollisionFile(path, depth, [&](CollisionFile& f) {
             ASSERT_EQ(f.ObjectNames.size(), whole.ObjectNames.size());
             for (std::size_t i = 0; i < f.ObjectNames.size(); ++i)
                 EXPECT_EQ(VisibleName(f.ObjectNames[i]), VisibleName(whole.ObjectNames[i])) << i;
-            EXPECT_EQ(f.NameOffsets, depth == ParseDepth::Whole ? whole.NameOffsets : std::vector<std::int32_t>{});
+            EXPECT_EQ(f.NameOffsets, whole.NameOffsets);
             f.KeepNameBytes(nullptr);
             kept = std::move(f);
         });
         EXPECT_EQ(kept.GridEnd, whole.GridEnd);
-        EXPECT_EQ(kept.CellIndex, depth == ParseDepth::Whole ? whole.CellIndex : std::vector<std::int32_t>{});
+        EXPECT_EQ(kept.CellIndex, whole.CellIndex);
         EXPECT_TRUE(kept.ObjectNames.empty());
     }
 }
 
 // With the grid checked alongside, a file is refused as the parse in order
 // refuses it, with the same message: every prefix of a good file (the names'
-// refusals before the grid's), whether or not the reader waits for the check.
+// refusals before the grid's), whether or not the reader waits for the check;
+// a good file's walk hands over the cell index of the parse in order.
 TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.names = {"first", "a name well over thirty bytes long"};
@@ -214,18 +212,23 @@ TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
         const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
         const std::string path = test::WriteTempFile(prefix);
         std::string inOrder;
+        CollisionFile parsed;
         try {
-            ParseCollisionFile(prefix, ParseDepth::ValidatedNames);
+            parsed = ParseCollisionFile(prefix, ParseDepth::Checked);
         } catch (const FormatError& e) {
             inOrder = e.what();
         }
         for (const bool waits : {true, false}) {
             std::string alongside;
             std::size_t names = 0;
+            CollisionFile moved;
             try {
-                ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f, GridCheck& check) {
-                    if (waits) check.wait();
+                ReadCollisionFile(path, ParseDepth::Checked, [&](CollisionFile& f, GridCheck& check) {
                     names = f.ObjectNames.size();
+                    if (!waits) return;
+                    check.moveInto(f);
+                    moved.CellIndex = f.CellIndex;
+                    moved.GridEnd = f.GridEnd;
                 });
             } catch (const FormatError& e) {
                 alongside = e.what();
@@ -233,6 +236,10 @@ TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
             EXPECT_EQ(alongside, inOrder) << "prefix of " << n << " bytes, " << (waits ? "waiting" : "not waiting");
             if (inOrder.empty()) {
                 EXPECT_EQ(names, 2u);
+                if (waits) {
+                    EXPECT_EQ(moved.CellIndex, parsed.CellIndex);
+                    EXPECT_EQ(moved.GridEnd, parsed.GridEnd);
+                }
             }
         }
     }

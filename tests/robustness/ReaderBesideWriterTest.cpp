@@ -65,7 +65,7 @@ TEST(ReaderBesideWriter, ReadersBesideInPlaceOverwritesSeeNoFalseProblemAndNever
                     const auto names = NamesOf(f);
                     if (names != bigNames && names != smallNames) problem("load: names of neither file");
                 } else if (kind == 1) {
-                    ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f, GridCheck& check) {
+                    ReadCollisionFile(path, ParseDepth::Checked, [&](CollisionFile& f, GridCheck& check) {
                         check.wait();
                         const auto names = NamesOf(f);
                         if (names != bigNames && names != smallNames) problem("names: names of neither file");
@@ -164,7 +164,7 @@ TEST(ReaderBesideWriter, NamesReadInPlaceUseTheTableAsItWasChecked) {
     const Bytes bytes = sample::MakeSampleFile({8, 8, 40, 3});
     const std::string path = test::WriteTempFile(bytes);
     const std::vector<std::string> expected = NamesOf(ParseCollisionFile(bytes));
-    ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f, GridCheck& check) {
+    ReadCollisionFile(path, ParseDepth::Checked, [&](CollisionFile& f, GridCheck& check) {
         check.wait();
         // Another program points every entry of the name table far past the
         // end, under the mapping the names are read from.

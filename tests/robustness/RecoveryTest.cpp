@@ -81,7 +81,7 @@ void ExpectEveryoneToldOf(const std::string& name, const std::string& copy, cons
     const Bytes torn = test::ReadFile(name);
     const std::vector<std::pair<const char*, std::function<void()>>> uses = {
         {"load", [&] { LoadCollisionFile(name); }},
-        {"read in place", [&] { ReadCollisionFile(name, ParseDepth::ValidatedNames, [](CollisionFile&) {}); }},
+        {"read in place", [&] { ReadCollisionFile(name, ParseDepth::Checked, [](CollisionFile&) {}); }},
         {"replace", [&] { ReplaceFile(name, CurrentStamp(name), After()); }},
         {"write in place",
          [&] {

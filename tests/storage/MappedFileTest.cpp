@@ -66,7 +66,7 @@ TEST(MappedFile, NamesReadInPlaceFromAFileCutShortGiveAFileError) {
     const std::string path = test::WriteTempFile(test::BuildFile(fixture));
     std::size_t shown = 0;
     try {
-        ReadCollisionFile(path, ParseDepth::ValidatedNames, [&](CollisionFile& f) {
+        ReadCollisionFile(path, ParseDepth::Checked, [&](CollisionFile& f) {
             ASSERT_EQ(::truncate(path.c_str(), 0), 0);
             for (const ObjectName& name : f.ObjectNames) shown += VisibleName(name).size();
         });
