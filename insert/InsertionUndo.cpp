@@ -40,7 +40,7 @@ std::array<std::uint8_t, kCubeRecordSize> CubeRecordOf(const InsertionRecord& r)
     bytes[kCubeMaterial] = static_cast<std::uint8_t>(r.input.material);
     PutI32(bytes.data() + kCubeObjectIndex, r.objectCount);
     const float box[6] = {r.box.minX, r.box.minY, r.box.minZ, r.box.maxX, r.box.maxY, r.box.maxZ};
-    for (int c = 0; c < 6; ++c) PutF32(bytes.data() + kCubeMinX + 4 * c, box[c]);
+    for (std::size_t c = 0; c < 6; ++c) PutF32(bytes.data() + kCubeMinX + 4 * c, box[c]);
     return bytes;
 }
 
