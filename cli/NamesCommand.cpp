@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <vector>
 
 #include "cli/ArgumentValues.h"
@@ -14,41 +13,22 @@ namespace velkar::cli {
 namespace {
 
 // Writes put(to, i) for every name i of `names` through one buffer, out a
-// megabyte at a time; `room` is the most that one put may write. Nothing is
-// written before `ready()` has returned: until then the buffer grows to
-// `held` bytes, so that the names are made while the grid is checked.
-template <class Put, class Ready>
-void WriteEachName(const ObjectNameList& names, std::size_t room, std::size_t held, const Put& put, const Ready& ready,
-                   std::ostream& out) {
+// megabyte at a time; `room` is the most that one put may write.
+template <class Put>
+void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, std::ostream& out) {
     constexpr std::size_t kChunk = 1 << 20;
-    held = std::max(held, kChunk);
-    std::vector<char> buffer(held + room);
+    std::vector<char> buffer(kChunk + room);
     char* at = buffer.data();
-    std::size_t limit = held;
-    const auto flush = [&] {
-        if (limit != kChunk) {
-            ready();
-            limit = kChunk;
-        }
-        out.write(buffer.data(), at - buffer.data());
-        at = buffer.data();
-    };
     constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
         at = put(at, i);
-        if (at - buffer.data() >= static_cast<std::ptrdiff_t>(limit)) flush();
+        if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
+            out.write(buffer.data(), at - buffer.data());
+            at = buffer.data();
+        }
     }
-    flush();
-}
-
-// How much of the output is made before the grid's check has passed: as much
-// as 16 MB, but less where the names themselves take much memory, so that
-// the command stays within a few tens of megabytes.
-std::size_t HeldOutput(const ObjectNameList& names) {
-    constexpr std::size_t kMost = std::size_t{16} << 20, kBudget = std::size_t{32} << 20;
-    const std::size_t table = 4 * names.size();
-    return table >= kBudget ? 0 : std::min(kMost, kBudget - table);
+    out.write(buffer.data(), at - buffer.data());
 }
 
 // Prints the names of `f`, whose grid `check` may still be checking:
@@ -64,30 +44,27 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
         Json json = FileJson(file);
         json["code_page"] = CodePageJson(codePage);
         json["name_count"] = names.size();
-        const std::string head = DumpJson(json);
+        check.wait();
+        out << DumpJson(json);
         WriteEachName(
-            names, JsonNameLines::kRoom, HeldOutput(names),
-            [&](char* at, std::size_t i) { return lines.Put(at, i, VisibleName(names[i])); },
-            [&] {
-                check.wait();
-                out << head;
-            },
-            out);
+            names, JsonNameLines::kRoom,
+            [&](char* at, std::size_t i) { return lines.Put(at, i, VisibleName(names[i])); }, out);
         return;
     }
     const ShownBytes shown(CodePageTable::For(codePage.page), !options.nul);
     const char separator = options.nul ? '\0' : '\n';
+    check.wait();
     // Room for the longest name as shown, its separator, and what PutName may
     // write beyond its end.
     constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
     WriteEachName(
-        names, kRoom, HeldOutput(names),
+        names, kRoom,
         [&](char* at, std::size_t i) {
             at = shown.PutName(at, names[i]);
             *at++ = separator;
             return at;
         },
-        [&] { check.wait(); }, out);
+        out);
 }
 
 } // namespace
