@@ -39,8 +39,8 @@ struct CubeBatch {
 
 // The change that inserting `cubes`, one after another, makes to `old` (the
 // bytes `loaded` was read from, with its name offsets and cell tables): the
-// same bytes as InsertionSplices of each cube against the file the ones
-// before it left, worked out in one go from `old`: every footprint cell gets
+// same bytes as inserting each cube (WriteFileWithCube) into the file the
+// ones before it left, worked out in one go from `old`: every footprint cell gets
 // the references of the cubes that cover it in front of its own, the last
 // cube's first, and the filler each growth adds; the names and Cube records
 // go in in order, and the header's fields change once. Throws FormatError as

@@ -31,9 +31,10 @@ InsertionRecord RecordOf(const CollisionFile& loaded, std::span<const std::uint8
     record.cubeCount = loaded.CubeCount;
     record.cubeEnd = plan.P;
     if (plan.B > plan.E) record.byteBeforeData = old[static_cast<std::size_t>(plan.B) - 1];
-    // As InsertionSplices counts them: the header, the name table and the new
-    // name, CubeCount, the new record, and per cell its count, its reference
-    // and, where it grows by 8, its filler.
+    // The stretches the insertion replaces: DataOffset and ObjectCount, the
+    // name table (when name records follow it) and the new name, CubeCount,
+    // the new record, and per cell its count, its reference and, where it
+    // grows by 8, its filler.
     record.changeCount = (plan.B > plan.E ? 5 : 4) + 2 * std::uint64_t{plan.cells.size()} +
                          static_cast<std::uint64_t>(std::count(plan.growsBy8.begin(), plan.growsBy8.end(), true));
     return record;

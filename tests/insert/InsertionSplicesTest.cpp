@@ -4,8 +4,8 @@
 
 #include "insert/CubeInsertion.h"
 #include "insert/InsertionPlan.h"
-#include "insert/InsertionSplices.h"
 #include "model/CollisionFileLoader.h"
+#include "tests/insert/InsertionSplices.h"
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/FileBuilder.h"
 

@@ -6,12 +6,12 @@
 
 #include "insert/CubeInsertion.h"
 #include "insert/InsertionPlan.h"
-#include "insert/InsertionSplices.h"
 #include "insert/InsertionUndo.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "storage/FileError.h"
 #include "storage/FileStamp.h"
+#include "tests/insert/InsertionSplices.h"
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"

@@ -1,4 +1,4 @@
-#include "insert/InsertionSplices.h"
+#include "tests/insert/InsertionSplices.h"
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/SpliceBytes.h"

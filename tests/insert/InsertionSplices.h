@@ -1,4 +1,6 @@
 #pragma once
+// The change of one cube insertion spelt out as splices, from the plan alone:
+// what the tests hold the streamed rewrite, its undo and a batch against.
 #include <span>
 
 #include "insert/InsertionPlan.h"
@@ -17,7 +19,7 @@ namespace velkar {
 SpliceList InsertionSplices(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan);
 
 // What InsertionSplices takes for `plan`, counting each splice's offset and
-// lengths as 16 bytes besides its bytes: the size of its entry in a history.
+// lengths as 16 bytes besides its bytes.
 std::size_t InsertionSplicesSize(const InsertionPlan& plan);
 
 } // namespace velkar
