@@ -13,12 +13,6 @@
 namespace velkar {
 namespace {
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-    return names;
-}
-
 TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
     test::FileSpec fixture = test::WorkedExample();
     fixture.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
@@ -56,7 +50,7 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
             const bool saysInserted = std::string(e.what()).find("the cube was inserted") != std::string::npos;
             EXPECT_EQ(saysInserted, fs.renamed) << e.what();
         }
-        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
+        EXPECT_EQ(test::FilesIn(dir), std::vector<std::string>{"tree.klz"}) << "failure at operation " << failAt;
         std::filesystem::remove_all(dir);
         if (fs.failures == 0) break; // every operation of a whole insertion has had its failure
         injected += fs.failures;

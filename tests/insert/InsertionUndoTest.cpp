@@ -21,12 +21,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    return names;
-}
-
 // An insertion undone from its record alone gives back the file before it,
 // and redone gives the file after it: with names ending before DataOffset or
 // at it, cells growing with and without filler, footprints over the whole
@@ -102,7 +96,7 @@ TEST(InsertionUndo, AFileThatDoesNotHoldTheInsertionIsRefusedUnwritten) {
                      FileChangedError)
             << c.why;
         EXPECT_EQ(test::ReadFile(path), changed) << c.why;
-        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"tree.klz"}) << c.why;
+        EXPECT_EQ(test::FilesIn(dir), std::vector<std::string>{"tree.klz"}) << c.why;
         std::filesystem::remove_all(dir);
     }
 }

@@ -47,4 +47,7 @@ void ChangeBehindOurBack(const std::string& path);
 // The whole file at `path`.
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 
+// The names of the entries of the folder `dir`, in the order the folder lists them.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 } // namespace velkar::test
