@@ -1,4 +1,5 @@
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
@@ -12,12 +13,15 @@
 namespace velkar::cli {
 namespace {
 
-// Writes put(to, i) for every name i of `names` through one buffer, out a
-// megabyte at a time; `room` is the most that one put may write.
+// Writes put(to, i) for every name i of `names` through one buffer, out
+// 64 KiB at a time; `room` is the most that one put may write.
 template <class Put>
 void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, std::ostream& out) {
-    constexpr std::size_t kChunk = 1 << 20;
-    std::vector<char> buffer(kChunk + room);
+    // As large as a pipe takes at once, and no larger: every page of a fresh
+    // buffer costs a fault, which a megabyte made a tenth of a small file's run.
+    constexpr std::size_t kChunk = 1 << 16;
+    const auto storage = std::make_unique_for_overwrite<char[]>(kChunk + room);
+    const std::span<char> buffer(storage.get(), kChunk + room);
     char* at = buffer.data();
     constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
     for (std::size_t i = 0; i < names.size(); ++i) {
