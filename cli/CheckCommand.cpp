@@ -16,8 +16,7 @@ const char* Problems(std::int64_t count) { return count == 1 ? "problem" : "prob
 // the file's name, as grep names the file of each line it finds.
 int CheckFile(const std::string& file, bool asJson, bool several, std::ostream& out) {
     const MappedFile mapped(PathToOpen(file), SystemFileSystem(), MappedFile::Pages::OnTouch, MappedFile::Lock::Shared);
-    FileCheckReport report;
-    ReadMapped(mapped, [&] { report = CheckCollisionFile(mapped.bytes()); });
+    const FileCheckReport report = CheckCollisionFile(mapped);
     // Problems seen in a file that changed meanwhile may be a change half made by a program that takes no lock.
     if (!report.ok() && mapped.changedOnDisk()) FailAsChangedWhileRead(ShownName(file));
     const std::int64_t unlisted = report.problemCount - static_cast<std::int64_t>(report.problems.size());

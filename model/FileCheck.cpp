@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <future>
+#include <system_error>
 #include <optional>
 
 #include "model/ByteReader.h"
@@ -86,8 +89,24 @@ std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
     return rules;
 }
 
-// Checks the references of cell `k`, whose `n` references start at `first`.
-void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules, const ByteReader& reader,
+// Whether each of the `n` references from `first` names a whole record inside
+// its kind's section. Kept apart from the messages, so that the walk's
+// common case is a short loop that holds its values in registers.
+bool ReferencesHold(const std::array<CodeRule, 256>& rules, const ByteReader& reader, std::int64_t first,
+                    std::int32_t n) {
+    bool hold = true;
+    for (std::int32_t a = 0; a < n; ++a) {
+        const CellReference ref = DecodeReference(reader.word(first + 4 * static_cast<std::int64_t>(a)));
+        const CodeRule& rule = rules[ref.kindCode];
+        // A code of no kind has an empty section, which nothing lies inside.
+        hold &= static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize && rule.onBoundary(ref.recordOffset);
+    }
+    return hold;
+}
+
+// Tells the problems of the references of cell `k`, whose `n` references
+// start at `first`.
+[[gnu::cold, gnu::noinline]] void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules, const ByteReader& reader,
                      std::int32_t k, std::int64_t first, std::int32_t n, Collector& problems) {
     for (std::int32_t a = 0; a < n; ++a) {
         const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
@@ -152,33 +171,138 @@ void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& pro
     }
 }
 
+// Walks the grid of `f`, checking each record and its references; returns
+// where the last record ends. A function of its own, so that the walk's few
+// values stay in registers. Throws FormatError at a record the walk refuses.
+[[gnu::noinline]] std::int32_t CheckGrid(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+    const std::array<CodeRule, 256> rules = MakeCodeRules(f);
+    // The count was checked by the parse not to overflow.
+    const std::int32_t cells = f.CellCountX * f.CellCountZ;
+    return static_cast<std::int32_t>(
+        WalkCellGrid(reader, f.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
+            if (!ReferencesHold(rules, reader, at + kCellHeaderSize, n)) [[unlikely]]
+                CheckReferences(f, rules, reader, k, at + kCellHeaderSize, n, problems);
+            return true;
+        }));
+}
+
+// The grid's part of a check: its problems and where it ends, or the
+// refusal that stopped the walk.
+struct GridPart {
+    FileCheckReport report;
+    std::int32_t end = 0;
+    std::exception_ptr refusal;
+};
+
+// Walks the grid that `f` places in `reader`'s bytes, keeping a FormatError
+// as the part's refusal.
+GridPart CheckGridPart(const CollisionFile& f, const ByteReader& reader, std::size_t limit) {
+    GridPart part;
+    Collector problems(part.report, limit);
+    try {
+        part.end = CheckGrid(f, reader, problems);
+    } catch (const FormatError&) {
+        part.refusal = std::current_exception();
+    }
+    return part;
+}
+
+// The problems of the names and the cube records of `f`, in file order.
+FileCheckReport CheckBeforeGrid(const CollisionFile& f, const ByteReader& reader, std::size_t limit) {
+    FileCheckReport report;
+    Collector problems(report, limit);
+    CheckNameOffsets(f, problems);
+    CheckCubes(f, reader, problems);
+    return report;
+}
+
+// `before` followed by the grid's problems and its end, as one walk in file
+// order tells them; throws the grid's refusal.
+FileCheckReport Joined(FileCheckReport before, GridPart grid, CollisionFile& f, std::size_t limit) {
+    if (grid.refusal) std::rethrow_exception(grid.refusal);
+    for (FileProblem& p : grid.report.problems) {
+        if (before.problems.size() == limit) break;
+        before.problems.push_back(std::move(p));
+    }
+    before.problemCount += grid.report.problemCount;
+    f.GridEnd = grid.end;
+    Collector problems(before, limit);
+    CheckGridEnd(f, problems);
+    return before;
+}
+
+// What the loader refuses, as the one problem told.
+FileCheckReport Refused(const FormatError& e, std::size_t limit) {
+    FileCheckReport report;
+    Collector problems(report, limit);
+    problems.add(e.offset(), [&] { return std::string(e.what()); });
+    return report;
+}
+
+// Grids this small are walked on the caller's thread: a thread of their own
+// would cost more than it saves.
+constexpr std::int64_t kCellsWorthAThread = 16384;
+
 } // namespace
 
 FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit) {
-    FileCheckReport report;
-    Collector problems(report, limit);
     const ByteReader reader(bytes);
     try {
         CollisionFile f = ParseBeforeCellGrid(bytes);
         // In file order: names, cube records, then the grid, whose records
         // are checked and their references with them, in one walk.
-        CheckNameOffsets(f, problems);
-        CheckCubes(f, reader, problems);
-        const std::array<CodeRule, 256> rules = MakeCodeRules(f);
-        // The count was checked by the parse not to overflow.
-        const std::int32_t cells = f.CellCountX * f.CellCountZ;
-        f.GridEnd = static_cast<std::int32_t>(
-            WalkCellGrid(reader, f.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
-                if (n > 0) CheckReferences(f, rules, reader, k, at + kCellHeaderSize, n, problems);
-                return true;
-            }));
+        FileCheckReport report = CheckBeforeGrid(f, reader, limit);
+        Collector problems(report, limit);
+        f.GridEnd = CheckGrid(f, reader, problems);
         CheckGridEnd(f, problems);
+        return report;
     } catch (const FormatError& e) {
-        // What the loader refuses is the one problem told.
-        report = FileCheckReport{};
-        problems.add(e.offset(), [&] { return std::string(e.what()); });
+        return Refused(e, limit);
     }
-    return report;
+}
+
+FileCheckReport CheckCollisionFile(const MappedFile& file, std::size_t limit) {
+    const std::span<const std::uint8_t> bytes = file.bytes();
+    const ByteReader reader(bytes);
+    CollisionFile summary;
+    try {
+        // The summary places the grid, so that it is walked while the names are read.
+        ReadMapped(file, [&] { summary = ParseCollisionFile(bytes, ParseDepth::Summary); });
+    } catch (const FormatError& e) {
+        return Refused(e, limit);
+    }
+    const auto inOrder = [&] {
+        FileCheckReport report;
+        ReadMapped(file, [&] { report = CheckCollisionFile(bytes, limit); });
+        return report;
+    };
+    if (std::int64_t{summary.CellCountX} * summary.CellCountZ < kCellsWorthAThread) return inOrder();
+    std::future<GridPart> grid;
+    try {
+        grid = std::async(std::launch::async, [&] {
+            GridPart part;
+            // A shrinking file is caught on this thread, by its own guard.
+            ReadMapped(file, [&] { part = CheckGridPart(summary, reader, limit); });
+            return part;
+        });
+    } catch (const std::system_error&) {
+        return inOrder();
+    }
+    // The names are read under a guard of their own, so that however their
+    // reading ends, this frame unwinds and the walk ends before `summary` goes.
+    try {
+        CollisionFile f;
+        FileCheckReport before;
+        ReadMapped(file, [&] {
+            f = ParseBeforeCellGrid(bytes);
+            before = CheckBeforeGrid(f, reader, limit);
+        });
+        return Joined(std::move(before), grid.get(), f, limit);
+    } catch (const FormatError& e) {
+        // The names come before the grid: their refusal is the one told.
+        if (grid.valid()) grid.wait();
+        return Refused(e, limit);
+    }
 }
 
 } // namespace velkar

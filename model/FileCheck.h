@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/MappedFile.h"
+
 namespace velkar {
 
 struct FileProblem {
@@ -25,5 +27,10 @@ struct FileCheckReport {
 // report holds that one problem and nothing more. Lists at most `limit`
 // problems but counts them all. Never throws for bad contents.
 FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit = 1000);
+
+// As above for a mapped file, whose cell grid, when large, is walked on a
+// thread of its own beside the rest. Throws FileError when the file shrinks
+// while it is read (see ReadMapped, which guards every read here).
+FileCheckReport CheckCollisionFile(const MappedFile& file, std::size_t limit = 1000);
 
 } // namespace velkar

@@ -3,9 +3,13 @@
 #include <functional>
 
 #include "model/ByteReader.h"
+#include "model/CollisionFileLoader.h"
 #include "model/FileCheck.h"
 #include "model/Layout.h"
+#include "sample/SampleFile.h"
+#include "storage/MappedFile.h"
 #include "tests/cli/ToolRunner.h"
+#include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
 
 namespace velkar {
@@ -176,6 +180,69 @@ TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
     fixture.cells = {references, {}, {}, {}};
     const FileCheckReport report = CheckCollisionFile(test::BuildFile(fixture), 0);
     EXPECT_EQ(report.problemCount, expected);
+}
+
+// A grid large enough to be walked beside the names on a thread of its own
+// is judged as a walk in file order judges it: the same problems in the same
+// order, the same count, the same refusal, at every limit.
+TEST(FileCheck, AGridWalkedBesideTheNamesIsJudgedAsInOrder) {
+    const auto good = sample::MakeSampleFile({130, 130, 400, 7});
+    const CollisionFile f = ParseCollisionFile(good);
+    const std::vector<std::int32_t> cells = test::CellOffsets(f, good);
+    // Every seventh cell that holds references gets a first one of no kind.
+    const auto spoilReferences = [&](std::vector<std::uint8_t>& b) {
+        int filled = 0;
+        for (std::size_t k = 1; k < cells.size(); ++k)
+            if (LoadU32(&b[cells[k]]) > 0 && ++filled % 7 == 0) b[cells[k] + layout::kCellHeaderSize + 3] = 0x85;
+    };
+    const auto spoilNamesAndCubes = [&](std::vector<std::uint8_t>& b) {
+        SetI32(b, 24, 0);
+        b[static_cast<std::size_t>(f.SectionStart(layout::CollisionKind::Cube))] = 0x80;
+    };
+    const auto cutTheGrid = [&](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1000); };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+    } cases[] = {
+        {"intact", [](auto&) {}},
+        {"problems everywhere",
+         [&](auto& b) {
+             spoilNamesAndCubes(b);
+             spoilReferences(b);
+             b.push_back(0);
+         }},
+        {"a grid the walk refuses",
+         [&](auto& b) {
+             spoilNamesAndCubes(b);
+             spoilReferences(b);
+             cutTheGrid(b);
+         }},
+        {"names the parse refuses, and a grid it would",
+         [&](auto& b) {
+             SetI32(b, 28, static_cast<std::int32_t>(b.size()));
+             cutTheGrid(b);
+         }},
+    };
+    ASSERT_GE(std::int64_t{f.CellCountX} * f.CellCountZ, 16384);
+    for (const auto& c : cases) {
+        auto bytes = good;
+        c.spoil(bytes);
+        const std::string path = test::WriteTempFile(bytes);
+        const MappedFile mapped(path);
+        for (const std::size_t limit : {0, 1, 2, 1000}) {
+            const FileCheckReport inOrder = CheckCollisionFile(bytes, limit);
+            const FileCheckReport beside = CheckCollisionFile(mapped, limit);
+            EXPECT_EQ(beside.problemCount, inOrder.problemCount) << c.name << ", limit " << limit;
+            ASSERT_EQ(beside.problems.size(), inOrder.problems.size()) << c.name << ", limit " << limit;
+            for (std::size_t i = 0; i < inOrder.problems.size(); ++i) {
+                EXPECT_EQ(beside.problems[i].offset, inOrder.problems[i].offset) << c.name << ", problem " << i;
+                EXPECT_EQ(beside.problems[i].message, inOrder.problems[i].message) << c.name << ", problem " << i;
+            }
+        }
+        if (std::string(c.name) == "problems everywhere") {
+            EXPECT_GT(CheckCollisionFile(bytes, 0).problemCount, 10);
+        }
+    }
 }
 
 TEST(KlztoolCheck, AFileThatCannotBeReadIsExit1WithAMessage) {
