@@ -23,10 +23,12 @@ namespace grid_walk {
 // The walk's steps over cells k ... last, the record of cell k at p, each
 // guessed to be empty when `mostlyEmpty`; counts the cells with references
 // in `filled`. Returns false, with p past the record of the cell whose visit
-// said stop, when one did.
-template <class Visit>
-bool WalkCells(const ByteReader& reader, std::int32_t& k, std::int32_t last, std::int64_t& p, bool mostlyEmpty,
-               std::int32_t& filled, Visit& visit) {
+// said stop, when one did. The guess is a parameter of the loop's code, not
+// a value it tests: a compiler may test the count first, and a test of the
+// count in a grid of mixed cells is mispredicted every other cell.
+template <bool mostlyEmpty, class Visit>
+bool WalkCells(const ByteReader& reader, std::int32_t& k, std::int32_t last, std::int64_t& p, std::int32_t& filled,
+               Visit& visit) {
     constexpr std::int64_t kPrefetchDistance = 4096;
     const std::int64_t size = reader.size();
     // Worked on in locals, so that the loop keeps them in registers even
@@ -39,10 +41,12 @@ bool WalkCells(const ByteReader& reader, std::int32_t& k, std::int32_t last, std
         reader.prefetch(at + kPrefetchDistance);
         if (at < 0 || at > size - layout::kCellHeaderSize) RefuseCell(reader, cell, at);
         const std::uint32_t n = reader.word(at);
-        if (mostlyEmpty && n == 0) {
-            goOn = visit(cell, at, 0);
-            at += layout::kCellHeaderSize;
-            continue;
+        if constexpr (mostlyEmpty) {
+            if (n == 0) {
+                goOn = visit(cell, at, 0);
+                at += layout::kCellHeaderSize;
+                continue;
+            }
         }
         if (n > static_cast<std::uint32_t>(layout::kMaxSizedReferenceCount)) RefuseCell(reader, cell, at);
         const std::int64_t recordSize = layout::CellRecordSize(static_cast<std::int32_t>(n));
@@ -81,7 +85,9 @@ std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridSta
         while (k <= last) {
             block(k, p);
             const std::int32_t blockLast = last - k < kWalkBlock ? last : k + kWalkBlock - 1;
-            if (!grid_walk::WalkCells(reader, k, blockLast, p, mostlyEmpty, filled, visit)) return p;
+            const bool goOn = mostlyEmpty ? grid_walk::WalkCells<true>(reader, k, blockLast, p, filled, visit)
+                                           : grid_walk::WalkCells<false>(reader, k, blockLast, p, filled, visit);
+            if (!goOn) return p;
         }
         mostlyEmpty = filled < kStretch / 4;
     }
