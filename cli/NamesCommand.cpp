@@ -13,20 +13,24 @@
 namespace velkar::cli {
 namespace {
 
-// Writes put(to, i) for every name i of `names` through one buffer, out
-// 64 KiB at a time; `room` is the most that one put may write.
+// Writes put(to, i, window) for every name i of `names` and its window
+// through one buffer, out 64 KiB at a time; `room` is the most that one put
+// may write.
 template <class Put>
 void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, std::ostream& out) {
     // As large as a pipe takes at once, and no larger: every page of a fresh
     // buffer costs a fault, which a megabyte made a tenth of a small file's run.
+    const std::size_t count = names.size();
+    if (count == 0) return;
     constexpr std::size_t kChunk = 1 << 16;
     const auto storage = std::make_unique_for_overwrite<char[]>(kChunk + room);
     const std::span<char> buffer(storage.get(), kChunk + room);
     char* at = buffer.data();
     constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i + kAhead < names.size()) __builtin_prefetch(names[i + kAhead].data());
-        at = put(at, i);
+    const ObjectNameList::Windows windows = names.windows();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(windows[i + kAhead].data());
+        at = put(at, i, windows[i]);
         if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
             out.write(buffer.data(), at - buffer.data());
             at = buffer.data();
@@ -52,7 +56,7 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
         out << DumpJson(json);
         WriteEachName(
             names, JsonNameLines::kRoom,
-            [&](char* at, std::size_t i) { return lines.Put(at, i, VisibleName(names[i])); }, out);
+            [&](char* at, std::size_t i, ObjectName window) { return lines.Put(at, i, VisibleName(window)); }, out);
         return;
     }
     const ShownBytes shown(CodePageTable::For(codePage.page), !options.nul);
@@ -63,8 +67,8 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
     constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
     WriteEachName(
         names, kRoom,
-        [&](char* at, std::size_t i) {
-            at = shown.PutName(at, names[i]);
+        [&](char* at, std::size_t, ObjectName window) {
+            at = shown.PutName(at, window);
             *at++ = separator;
             return at;
         },

@@ -23,6 +23,9 @@ ShownBytes::ShownBytes(const CodePageTable& page, bool escape) {
         if (byte == '\\') backslashAsItself_ = shown == std::string_view(&self, 1);
         else if (byte >= 0x20 && byte < 0x7F && shown != std::string_view(&self, 1)) plainAscii_ = false;
     }
+#ifdef __SSE2__
+    if (!backslashAsItself_) escapedAscii_ = _mm_set1_epi8('\\');
+#endif
 }
 
 namespace {
@@ -64,7 +67,7 @@ char* ShownBytes::Put(char* to, std::string_view raw) const {
     return to;
 }
 
-char* ShownBytes::PutName(char* to, ObjectName window) const {
+char* ShownBytes::PutWindow(char* to, ObjectName window) const {
     const NameWindowBits bits = ScanNameWindow(window);
     const int length = bits.nuls ? std::countr_zero(bits.nuls) : layout::kNameWindow;
     const std::uint32_t name = (std::uint32_t{1} << length) - 1;

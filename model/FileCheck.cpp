@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 #include <future>
-#include <system_error>
 #include <optional>
+#include <system_error>
 
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
@@ -106,8 +106,9 @@ bool ReferencesHold(const std::array<CodeRule, 256>& rules, const ByteReader& re
 
 // Tells the problems of the references of cell `k`, whose `n` references
 // start at `first`.
-[[gnu::cold, gnu::noinline]] void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules, const ByteReader& reader,
-                     std::int32_t k, std::int64_t first, std::int32_t n, Collector& problems) {
+[[gnu::cold, gnu::noinline]] void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules,
+                                                  const ByteReader& reader, std::int32_t k, std::int64_t first,
+                                                  std::int32_t n, Collector& problems) {
     for (std::int32_t a = 0; a < n; ++a) {
         const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
         const CellReference ref = DecodeReference(reader.word(at));

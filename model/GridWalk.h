@@ -86,7 +86,7 @@ std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridSta
             block(k, p);
             const std::int32_t blockLast = last - k < kWalkBlock ? last : k + kWalkBlock - 1;
             const bool goOn = mostlyEmpty ? grid_walk::WalkCells<true>(reader, k, blockLast, p, filled, visit)
-                                           : grid_walk::WalkCells<false>(reader, k, blockLast, p, filled, visit);
+                                          : grid_walk::WalkCells<false>(reader, k, blockLast, p, filled, visit);
             if (!goOn) return p;
         }
         mostlyEmpty = filled < kStretch / 4;

@@ -58,6 +58,30 @@ public:
         std::size_t i_ = 0;
     };
 
+    // The windows through plain pointers, for a loop over many names: one
+    // that writes through char* would read the list's members again for
+    // every name. Valid while the list is.
+    class Windows {
+    public:
+        ObjectName operator[](std::size_t i) const {
+            return ObjectName(bytes_ + (std::int64_t{offsets_[i]} + shift_), layout::kNameWindow);
+        }
+
+    private:
+        friend class ObjectNameList;
+        const std::uint8_t* bytes_ = nullptr;
+        const std::int32_t* offsets_ = nullptr;
+        std::int64_t shift_ = 0;
+    };
+    // Only when size() is not 0.
+    Windows windows() const {
+        Windows w;
+        w.bytes_ = bytes_->all().data();
+        w.offsets_ = offsets_->data();
+        w.shift_ = layout::kNameRecordPrefix - bytes_->base;
+        return w;
+    }
+
     std::size_t size() const { return bytes_ ? offsets_->size() : 0; }
     bool empty() const { return size() == 0; }
     // Window i; i must be below size().
