@@ -1,5 +1,6 @@
+#include <functional>
 #include <memory>
-#include <span>
+#include <vector>
 
 #include "cli/ArgumentValues.h"
 #include "cli/Commands.h"
@@ -13,30 +14,51 @@
 namespace velkar::cli {
 namespace {
 
-// Writes put(to, i, window) for every name i of `names` and its window
-// through one buffer, out 64 KiB at a time; `room` is the most that one put
-// may write.
+// Makes put(to, i, window) for every name i of `names` and its window, in
+// chunks of 64 KiB: as large as a pipe takes at once, and no larger, since
+// every page of a fresh buffer costs a fault. While the grid is still being
+// checked the chunks are kept, as many as the command's memory allows, so
+// that the names are made while the check runs; once it has passed, those are written and
+// the rest go out through one chunk as they are made. Nothing is written
+// when the check refuses the file.
 template <class Put>
-void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, std::ostream& out) {
-    // As large as a pipe takes at once, and no larger: every page of a fresh
-    // buffer costs a fault, which a megabyte made a tenth of a small file's run.
-    const std::size_t count = names.size();
-    if (count == 0) return;
+void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, GridCheck& check,
+                   const std::function<void()>& head, std::ostream& out) {
     constexpr std::size_t kChunk = 1 << 16;
-    const auto storage = std::make_unique_for_overwrite<char[]>(kChunk + room);
-    const std::span<char> buffer(storage.get(), kChunk + room);
-    char* at = buffer.data();
     constexpr std::size_t kAhead = 16; // names asked for early: they lie far apart in memory
-    const ObjectNameList::Windows windows = names.windows();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(windows[i + kAhead].data());
-        at = put(at, i, windows[i]);
-        if (at - buffer.data() >= static_cast<std::ptrdiff_t>(kChunk)) {
-            out.write(buffer.data(), at - buffer.data());
-            at = buffer.data();
+    const std::size_t count = names.size();
+    // What is held shares the command's memory with the name table's four
+    // bytes a name: together they stay within 32 MiB.
+    constexpr std::size_t kHeldBudget = std::size_t{32} << 20;
+    const std::size_t mostHeld = kHeldBudget > 4 * count ? (kHeldBudget - 4 * count) / kChunk : 0;
+    const ObjectNameList::Windows windows = count > 0 ? names.windows() : ObjectNameList::Windows();
+    std::size_t i = 0;
+    // Makes names from i on into `chunk` until it is full or the names end; returns its length.
+    const auto fill = [&](char* chunk) {
+        char* at = chunk;
+        for (; i < count && at - chunk < static_cast<std::ptrdiff_t>(kChunk); ++i) {
+            if (i + kAhead < count) __builtin_prefetch(windows[i + kAhead].data());
+            at = put(at, i, windows[i]);
         }
+        return static_cast<std::size_t>(at - chunk);
+    };
+    struct Held {
+        std::unique_ptr<char[]> bytes;
+        std::size_t length;
+    };
+    std::vector<Held> held;
+    while (i < count && held.size() < mostHeld && !check.done()) {
+        auto chunk = std::make_unique_for_overwrite<char[]>(kChunk + room);
+        const std::size_t length = fill(chunk.get());
+        held.push_back({std::move(chunk), length});
     }
-    out.write(buffer.data(), at - buffer.data());
+    check.wait();
+    head();
+    for (const Held& h : held) out.write(h.bytes.get(), static_cast<std::streamsize>(h.length));
+    held.clear();
+    if (i == count) return;
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk + room);
+    while (i < count) out.write(chunk.get(), static_cast<std::streamsize>(fill(chunk.get())));
 }
 
 // Prints the names of `f`, whose grid `check` may still be checking:
@@ -52,16 +74,14 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
         Json json = FileJson(file);
         json["code_page"] = CodePageJson(codePage);
         json["name_count"] = names.size();
-        check.wait();
-        out << DumpJson(json);
         WriteEachName(
             names, JsonNameLines::kRoom,
-            [&](char* at, std::size_t i, ObjectName window) { return lines.Put(at, i, VisibleName(window)); }, out);
+            [&](char* at, std::size_t i, ObjectName window) { return lines.Put(at, i, VisibleName(window)); }, check,
+            [&] { out << DumpJson(json); }, out);
         return;
     }
     const ShownBytes shown(CodePageTable::For(codePage.page), !options.nul);
     const char separator = options.nul ? '\0' : '\n';
-    check.wait();
     // Room for the longest name as shown, its separator, and what PutName may
     // write beyond its end.
     constexpr std::size_t kRoom = layout::kNameWindow * ShownBytes::kMaxPerByte + ShownBytes::kNameSlack;
@@ -72,7 +92,7 @@ void PrintNames(const std::string& file, const CollisionFile& f, GridCheck& chec
             *at++ = separator;
             return at;
         },
-        out);
+        check, [] {}, out);
 }
 
 } // namespace

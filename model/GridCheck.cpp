@@ -1,5 +1,6 @@
 #include "model/GridCheck.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace velkar {
@@ -42,6 +43,8 @@ void GridCheck::wait() {
     }
     if (failure_) std::rethrow_exception(failure_);
 }
+
+bool GridCheck::done() const { return ended_ || walk_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 void GridCheck::moveInto(CollisionFile& f) {
     wait();

@@ -31,6 +31,9 @@ public:
     // FileError of a file that shrank under it, every time it is called.
     void wait();
 
+    // Whether the walk has ended, however it ended; never waits.
+    bool done() const;
+
     // After wait(): moves what the walk kept, and GridEnd, into `f`.
     void moveInto(CollisionFile& f);
 

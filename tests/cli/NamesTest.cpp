@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <random>
@@ -7,6 +8,8 @@
 #include "cli/JsonNameLines.h"
 #include "cli/Output.h"
 #include "cli/ShownBytes.h"
+#include "model/CollisionFileLoader.h"
+#include "sample/SampleFile.h"
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/FileBuilder.h"
 #include "text/CodePage.h"
@@ -167,6 +170,31 @@ TEST(KlztoolNames, AListOfManyMegabytesComesOutWholeAndInOrder) {
     EXPECT_EQ(nlohmann::ordered_json::parse(json.out.substr(0, header))["name_count"], fixture.names.size());
     EXPECT_TRUE(json.out.compare(header, std::string::npos, lines) == 0)
         << "the JSON differs; it has " << json.out.size() - header << " bytes of names, not " << lines.size();
+}
+
+// The names are made while a large grid is still being checked, and held:
+// they come out whole once it has passed, and not at all when it is refused.
+TEST(KlztoolNames, NamesMadeWhileALargeGridIsCheckedComeOutOnlyOnceItPasses) {
+    auto bytes = sample::MakeSampleFile({800, 800, 100'000, 3});
+    const CollisionFile f = ParseCollisionFile(bytes);
+    std::string expected;
+    for (const ObjectName window : f.ObjectNames)
+        expected += cli::EscapeName(DecodeText(VisibleName(window), "windows-1251")) + "\n";
+    const test::ToolResult r = test::RunTool({"names", test::WriteTempFile(bytes), "--codepage", "windows-1251"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out == expected) << "the output differs; it has " << r.out.size() << " bytes, not "
+                                   << expected.size();
+
+    bytes.pop_back(); // the last cell record now runs past the end
+    const std::string cut = test::WriteTempFile(bytes);
+    const test::ToolResult refused = test::RunTool({"names", cut});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("runs past the end"), std::string::npos) << refused.err;
+    const test::ToolResult json = test::RunTool({"names", cut, "--json"});
+    EXPECT_NE(json.exitCode, 0);
+    ASSERT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out.substr(0, 300);
+    EXPECT_TRUE(nlohmann::ordered_json::parse(json.out).contains("error")) << json.out;
 }
 
 // The text output reads back unambiguously: a backslash is escaped too, so
