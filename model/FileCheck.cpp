@@ -1,47 +1,25 @@
 #include "model/FileCheck.h"
 
-#include <array>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <future>
-#include <optional>
 #include <system_error>
 
 #include "model/ByteReader.h"
+#include "model/CheckedInt.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "model/GridWalk.h"
+#include "model/ProblemCollector.h"
+#include "model/ReferenceCheck.h"
+#include "model/SplitGridCheck.h"
 
 namespace velkar {
 namespace {
 
 using namespace layout;
 
-class Collector {
-public:
-    Collector(FileCheckReport& report, std::size_t limit) : report_(report), limit_(limit) {}
-    // Counts a problem; `message()` composes its text only while it is
-    // still listed, since a broken grid can hold millions of them.
-    template <class Message>
-    void add(std::int64_t offset, Message message) {
-        ++report_.problemCount;
-        if (report_.problems.size() < limit_) report_.problems.push_back({offset, message()});
-    }
-
-private:
-    FileCheckReport& report_;
-    std::size_t limit_;
-};
-
-std::string HexByte(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "0x%02X", value);
-    return buffer;
-}
-
-void CheckGridEnd(const CollisionFile& f, Collector& problems) {
+void CheckGridEnd(const CollisionFile& f, ProblemCollector& problems) {
     if (f.GridEnd != f.FileSize)
         problems.add(f.GridEnd, [&] {
             return "the cell grid ends at offset " + std::to_string(f.GridEnd) + ", but the file has " +
@@ -50,92 +28,7 @@ void CheckGridEnd(const CollisionFile& f, Collector& problems) {
         });
 }
 
-// What a reference's kind code says, looked up once per reference (a level
-// holds millions): the kind, its section's size, and the record size as a
-// power of two times an odd factor, so that the boundary test multiplies by
-// the factor's inverse instead of dividing.
-struct CodeRule {
-    std::optional<CollisionKind> kind;
-    std::int64_t sectionSize = 0;
-    std::uint32_t lowBits = 0; // 2^shift - 1
-    int shift = 0;
-    std::uint32_t inverse = 0; // odd factor's inverse modulo 2^32
-    std::uint32_t limit = 0;   // largest multiple's image: UINT32_MAX / odd factor
-
-    // Whether `offset` is a multiple of the record size.
-    bool onBoundary(std::uint32_t offset) const {
-        return (offset & lowBits) == 0 && (offset >> shift) * inverse <= limit;
-    }
-};
-
-std::array<CodeRule, 256> MakeCodeRules(const CollisionFile& f) {
-    std::array<CodeRule, 256> rules{};
-    for (unsigned code = 0; code < 256; ++code) {
-        CodeRule& rule = rules[code];
-        rule.kind = KindFromCode(static_cast<std::uint8_t>(code));
-        if (!rule.kind) continue;
-        auto size = static_cast<std::uint32_t>(Info(*rule.kind).recordSize);
-        rule.sectionSize = static_cast<std::int64_t>(f.Count(*rule.kind)) * size;
-        while (size % 2 == 0) {
-            size /= 2;
-            ++rule.shift;
-        }
-        rule.lowBits = (std::uint32_t{1} << rule.shift) - 1;
-        std::uint32_t inverse = size; // Newton's steps double the correct low bits: 3, 6, 12, 24, 48
-        for (int step = 0; step < 4; ++step) inverse *= 2 - size * inverse;
-        rule.inverse = inverse;
-        rule.limit = UINT32_MAX / size;
-    }
-    return rules;
-}
-
-// Whether each of the `n` references from `first` names a whole record inside
-// its kind's section. Kept apart from the messages, so that the walk's
-// common case is a short loop that holds its values in registers.
-bool ReferencesHold(const std::array<CodeRule, 256>& rules, const ByteReader& reader, std::int64_t first,
-                    std::int32_t n) {
-    bool hold = true;
-    for (std::int32_t a = 0; a < n; ++a) {
-        const CellReference ref = DecodeReference(reader.word(first + 4 * static_cast<std::int64_t>(a)));
-        const CodeRule& rule = rules[ref.kindCode];
-        // A code of no kind has an empty section, which nothing lies inside.
-        hold &= static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize && rule.onBoundary(ref.recordOffset);
-    }
-    return hold;
-}
-
-// Tells the problems of the references of cell `k`, whose `n` references
-// start at `first`.
-[[gnu::cold, gnu::noinline]] void CheckReferences(const CollisionFile& f, const std::array<CodeRule, 256>& rules,
-                                                  const ByteReader& reader, std::int32_t k, std::int64_t first,
-                                                  std::int32_t n, Collector& problems) {
-    for (std::int32_t a = 0; a < n; ++a) {
-        const std::int64_t at = first + 4 * static_cast<std::int64_t>(a);
-        const CellReference ref = DecodeReference(reader.word(at));
-        const CodeRule& rule = rules[ref.kindCode];
-        const bool inside = static_cast<std::int64_t>(ref.recordOffset) < rule.sectionSize;
-        if (inside && rule.onBoundary(ref.recordOffset)) continue;
-        auto where = [&] { return "cell " + std::to_string(k) + ", reference " + std::to_string(a + 1) + ": "; };
-        if (!rule.kind) {
-            problems.add(at, [&] { return where() + "unknown kind code " + HexByte(ref.kindCode); });
-            continue;
-        }
-        const KindInfo& info = Info(*rule.kind);
-        if (!rule.onBoundary(ref.recordOffset))
-            problems.add(at, [&] {
-                return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
-                       " is not on a record boundary (records of " + std::to_string(info.recordSize) + " bytes)";
-            });
-        if (static_cast<std::int64_t>(ref.recordOffset) + info.recordSize > rule.sectionSize)
-            problems.add(at, [&] {
-                return where() + std::string(info.name) + " record offset " + std::to_string(ref.recordOffset) +
-                       " lies outside the section of " + std::to_string(f.Count(*rule.kind)) + " records (" +
-                       std::to_string(rule.sectionSize) + " bytes)";
-            });
-    }
-}
-
-void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
+void CheckNameOffsets(const CollisionFile& f, ProblemCollector& problems) {
     const std::int64_t regionStart = kNameOffsetTable + static_cast<std::int64_t>(kNameOffsetEntrySize) * f.ObjectCount;
     for (std::int32_t i = 0; i < f.ObjectCount; ++i) {
         // The offsets the parse read and checked the windows of.
@@ -150,7 +43,7 @@ void CheckNameOffsets(const CollisionFile& f, Collector& problems) {
     }
 }
 
-void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
+void CheckCubes(const CollisionFile& f, const ByteReader& reader, ProblemCollector& problems) {
     const std::int64_t start = f.SectionStart(CollisionKind::Cube);
     // The parse checked the whole section to lie inside the file: no message is made per record.
     const auto section = reader.bytes(start, static_cast<std::int64_t>(kCubeRecordSize) * f.CubeCount,
@@ -172,75 +65,38 @@ void CheckCubes(const CollisionFile& f, const ByteReader& reader, Collector& pro
     }
 }
 
-// Walks the grid of `f`, checking each record and its references; returns
-// where the last record ends. A function of its own, so that the walk's few
-// values stay in registers. Throws FormatError at a record the walk refuses.
-[[gnu::noinline]] std::int32_t CheckGrid(const CollisionFile& f, const ByteReader& reader, Collector& problems) {
-    const std::array<CodeRule, 256> rules = MakeCodeRules(f);
-    // The count was checked by the parse not to overflow.
-    const std::int32_t cells = f.CellCountX * f.CellCountZ;
-    return static_cast<std::int32_t>(
-        WalkCellGrid(reader, f.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
-            if (!ReferencesHold(rules, reader, at + kCellHeaderSize, n)) [[unlikely]]
-                CheckReferences(f, rules, reader, k, at + kCellHeaderSize, n, problems);
-            return true;
-        }));
-}
-
-// The grid's part of a check: its problems and where it ends, or the
-// refusal that stopped the walk.
-struct GridPart {
-    FileCheckReport report;
-    std::int32_t end = 0;
-    std::exception_ptr refusal;
-};
-
-// Walks the grid that `f` places in `reader`'s bytes, keeping a FormatError
-// as the part's refusal.
-GridPart CheckGridPart(const CollisionFile& f, const ByteReader& reader, std::size_t limit) {
-    GridPart part;
-    Collector problems(part.report, limit);
-    try {
-        part.end = CheckGrid(f, reader, problems);
-    } catch (const FormatError&) {
-        part.refusal = std::current_exception();
-    }
-    return part;
-}
-
 // The problems of the names and the cube records of `f`, in file order.
 FileCheckReport CheckBeforeGrid(const CollisionFile& f, const ByteReader& reader, std::size_t limit) {
     FileCheckReport report;
-    Collector problems(report, limit);
+    ProblemCollector problems(report, limit);
     CheckNameOffsets(f, problems);
     CheckCubes(f, reader, problems);
     return report;
 }
 
-// `before` followed by the grid's problems and its end, as one walk in file
-// order tells them; throws the grid's refusal.
-FileCheckReport Joined(FileCheckReport before, GridPart grid, CollisionFile& f, std::size_t limit) {
-    if (grid.refusal) std::rethrow_exception(grid.refusal);
-    for (FileProblem& p : grid.report.problems) {
-        if (before.problems.size() == limit) break;
-        before.problems.push_back(std::move(p));
-    }
-    before.problemCount += grid.report.problemCount;
-    f.GridEnd = grid.end;
-    Collector problems(before, limit);
-    CheckGridEnd(f, problems);
-    return before;
+// Walks the grid of `f`, checking each record and its references; returns
+// where the last record ends. A function of its own, so that the walk's few
+// values stay in registers. Throws FormatError at a record the walk refuses,
+// or when the number of cells overflows, as the loader refuses it.
+[[gnu::noinline]] std::int32_t CheckGrid(const CollisionFile& f, const ByteReader& reader, ProblemCollector& problems) {
+    const ReferenceCheck references(f);
+    const std::int32_t cells = CheckedMul(f.CellCountX, f.CellCountZ, "the number of cells (CellCountX x CellCountZ)");
+    return static_cast<std::int32_t>(
+        WalkCellGrid(reader, f.GridStart, cells, [&](std::int32_t k, std::int64_t at, std::int32_t n) {
+            references.check(reader, k, at + kCellHeaderSize, n, problems);
+            return true;
+        }));
 }
 
 // What the loader refuses, as the one problem told.
 FileCheckReport Refused(const FormatError& e, std::size_t limit) {
     FileCheckReport report;
-    Collector problems(report, limit);
+    ProblemCollector problems(report, limit);
     problems.add(e.offset(), [&] { return std::string(e.what()); });
     return report;
 }
 
-// Grids this small are walked on the caller's thread: a thread of their own
+// Grids this small are checked on the caller's thread alone: a second thread
 // would cost more than it saves.
 constexpr std::int64_t kCellsWorthAThread = 16384;
 
@@ -253,7 +109,7 @@ FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::siz
         // In file order: names, cube records, then the grid, whose records
         // are checked and their references with them, in one walk.
         FileCheckReport report = CheckBeforeGrid(f, reader, limit);
-        Collector problems(report, limit);
+        ProblemCollector problems(report, limit);
         f.GridEnd = CheckGrid(f, reader, problems);
         CheckGridEnd(f, problems);
         return report;
@@ -277,31 +133,45 @@ FileCheckReport CheckCollisionFile(const MappedFile& file, std::size_t limit) {
         ReadMapped(file, [&] { report = CheckCollisionFile(bytes, limit); });
         return report;
     };
-    if (std::int64_t{summary.CellCountX} * summary.CellCountZ < kCellsWorthAThread) return inOrder();
-    std::future<GridPart> grid;
+    // A number of cells that overflows is refused by the check in order.
+    const std::int64_t cells = std::int64_t{summary.CellCountX} * summary.CellCountZ;
+    if (cells < kCellsWorthAThread || cells > INT32_MAX) return inOrder();
+    SplitGridCheck grid(summary, reader, limit);
+    std::future<std::int64_t> walk;
     try {
-        grid = std::async(std::launch::async, [&] {
-            GridPart part;
-            // A shrinking file is caught on this thread, by its own guard.
-            ReadMapped(file, [&] { part = CheckGridPart(summary, reader, limit); });
-            return part;
+        walk = std::async(std::launch::async, [&] {
+            std::int64_t end = 0;
+            try {
+                // A shrinking file is caught on this thread, by its own guard.
+                ReadMapped(file, [&] { end = grid.walk(); });
+            } catch (...) {
+                grid.abandon();
+                throw;
+            }
+            return end;
         });
     } catch (const std::system_error&) {
         return inOrder();
     }
-    // The names are read under a guard of their own, so that however their
-    // reading ends, this frame unwinds and the walk ends before `summary` goes.
+    // The names are read, and the references checked, under a guard of their
+    // own, so that however that ends, this frame unwinds and the walk ends
+    // before `grid` goes.
     try {
         CollisionFile f;
-        FileCheckReport before;
+        FileCheckReport report;
         ReadMapped(file, [&] {
             f = ParseBeforeCellGrid(bytes);
-            before = CheckBeforeGrid(f, reader, limit);
+            report = CheckBeforeGrid(f, reader, limit);
+            grid.help();
         });
-        return Joined(std::move(before), grid.get(), f, limit);
+        f.GridEnd = static_cast<std::int32_t>(walk.get());
+        ProblemCollector problems(report, limit);
+        grid.joinInto(problems);
+        CheckGridEnd(f, problems);
+        return report;
     } catch (const FormatError& e) {
         // The names come before the grid: their refusal is the one told.
-        if (grid.valid()) grid.wait();
+        if (walk.valid()) walk.wait();
         return Refused(e, limit);
     }
 }

@@ -63,28 +63,29 @@ bool WalkCells(const ByteReader& reader, std::int32_t& k, std::int32_t last, std
 
 } // namespace grid_walk
 
-// As WalkCellGrid, and calls block(k, offset) with the place of cell k's
-// record, before that record is checked, for k = 1, 1 + kWalkBlock, ...:
-// a walk that keeps the place of every kWalkBlock-th cell pays nothing per
-// cell for it.
+// As WalkCellGrid over cells `first` ... `last` alone, the record of cell
+// `first` at `start`, and calls block(k, offset) with the place of cell k's
+// record, before that record is checked, for k = first, first + kWalkBlock,
+// ...: a walk that keeps the place of every kWalkBlock-th cell pays nothing
+// per cell for it.
 template <class Block, class Visit>
-std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Block&& block,
-                                  Visit&& visit) {
+std::int64_t WalkCellRangeInBlocks(const ByteReader& reader, std::int64_t start, std::int32_t first, std::int32_t last,
+                                   Block&& block, Visit&& visit) {
     constexpr std::int32_t kStretch = 4096;
     static_assert(kStretch % kWalkBlock == 0);
-    std::int64_t p = gridStart;
+    std::int64_t p = start;
     // Each record's place comes from the count before it, so a walk waits
     // for every count it reads. Where most cells are empty, the next record
     // is guessed to lie 16 bytes on, and the processor reads ahead on the
     // guess; where they are not, guesses that fail cost more than waiting.
     // What the last stretch of cells held decides for the next.
     bool mostlyEmpty = true;
-    for (std::int32_t k = 1; k <= cells;) {
-        const std::int32_t last = cells - k < kStretch ? cells : k + kStretch - 1;
+    for (std::int32_t k = first; k <= last;) {
+        const std::int32_t stretchLast = last - k < kStretch ? last : k + kStretch - 1;
         std::int32_t filled = 0;
-        while (k <= last) {
+        while (k <= stretchLast) {
             block(k, p);
-            const std::int32_t blockLast = last - k < kWalkBlock ? last : k + kWalkBlock - 1;
+            const std::int32_t blockLast = stretchLast - k < kWalkBlock ? stretchLast : k + kWalkBlock - 1;
             const bool goOn = mostlyEmpty ? grid_walk::WalkCells<true>(reader, k, blockLast, p, filled, visit)
                                           : grid_walk::WalkCells<false>(reader, k, blockLast, p, filled, visit);
             if (!goOn) return p;
@@ -92,6 +93,13 @@ std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridSta
         mostlyEmpty = filled < kStretch / 4;
     }
     return p;
+}
+
+// WalkCellRangeInBlocks over the whole grid: cells 1 ... `cells`, from `gridStart`.
+template <class Block, class Visit>
+std::int64_t WalkCellGridInBlocks(const ByteReader& reader, std::int64_t gridStart, std::int32_t cells, Block&& block,
+                                  Visit&& visit) {
+    return WalkCellRangeInBlocks(reader, gridStart, 1, cells, std::forward<Block>(block), std::forward<Visit>(visit));
 }
 
 // Walks `cells` cell records from `gridStart`, checking that each lies

@@ -182,11 +182,11 @@ TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
     EXPECT_EQ(report.problemCount, expected);
 }
 
-// A grid large enough to be walked beside the names on a thread of its own
-// is judged as a walk in file order judges it: the same problems in the same
-// order, the same count, the same refusal, at every limit.
-TEST(FileCheck, AGridWalkedBesideTheNamesIsJudgedAsInOrder) {
-    const auto good = sample::MakeSampleFile({130, 130, 400, 7});
+// A grid large enough to be checked by two threads, in stretches, is judged
+// as one walk in file order judges it: the same problems in the same order,
+// the same count, the same refusal, at every limit.
+TEST(FileCheck, AGridCheckedByTwoThreadsIsJudgedAsInOrder) {
+    const auto good = sample::MakeSampleFile({260, 260, 400, 7});
     const CollisionFile f = ParseCollisionFile(good);
     const std::vector<std::int32_t> cells = test::CellOffsets(f, good);
     // Every seventh cell that holds references gets a first one of no kind.
@@ -242,6 +242,24 @@ TEST(FileCheck, AGridWalkedBesideTheNamesIsJudgedAsInOrder) {
         if (std::string(c.name) == "problems everywhere") {
             EXPECT_GT(CheckCollisionFile(bytes, 0).problemCount, 10);
         }
+    }
+}
+
+// CellCountX x CellCountZ beyond 32 bits is refused, as the loader refuses
+// it, however the file is checked.
+TEST(FileCheck, ACellCountThatOverflowsIsRefusedAsTheLoaderRefusesIt) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cellsX = 65536;
+    fixture.cellsZ = 1;
+    auto bytes = test::BuildFile(fixture);
+    // 65536 x 32768 = 2^31; the boundary values and sections still lie inside the file.
+    SetI32(bytes, static_cast<std::size_t>(test::I32At(bytes, 8)) + layout::kCellCountZ, 32768);
+    const std::string overflow = "the number of cells (CellCountX x CellCountZ) overflows";
+    const MappedFile mapped(test::WriteTempFile(bytes));
+    for (const FileCheckReport& report : {CheckCollisionFile(bytes), CheckCollisionFile(mapped)}) {
+        EXPECT_EQ(report.problemCount, 1);
+        ASSERT_EQ(report.problems.size(), 1u);
+        EXPECT_NE(report.problems[0].message.find(overflow), std::string::npos) << report.problems[0].message;
     }
 }
 
