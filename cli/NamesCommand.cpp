@@ -58,7 +58,9 @@ void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put
     held.clear();
     if (i == count) return;
     const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk + room);
-    while (i < count) out.write(chunk.get(), static_cast<std::streamsize>(fill(chunk.get())));
+    // Every name makes at least its separator: nothing made is the end.
+    for (std::size_t length = fill(chunk.get()); length > 0; length = fill(chunk.get()))
+        out.write(chunk.get(), static_cast<std::streamsize>(length));
 }
 
 // Prints the names of `f`, whose grid `check` may still be checking:
