@@ -18,9 +18,9 @@ namespace {
 // chunks of 64 KiB: as large as a pipe takes at once, and no larger, since
 // every page of a fresh buffer costs a fault. While the grid is still being
 // checked the chunks are kept, as many as the command's memory allows, so
-// that the names are made while the check runs; once it has passed, those are written and
-// the rest go out through one chunk as they are made. Nothing is written
-// when the check refuses the file.
+// that the names are made while the check runs. Once it has passed, head()
+// and those chunks are written, and the rest go out through one chunk as
+// they are made. Nothing is written when the check refuses the file.
 template <class Put>
 void WriteEachName(const ObjectNameList& names, std::size_t room, const Put& put, GridCheck& check,
                    const std::function<void()>& head, std::ostream& out) {
