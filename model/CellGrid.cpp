@@ -1,11 +1,21 @@
 #include "model/CellGrid.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/CheckedInt.h"
 #include "model/GridWalk.h"
 
 namespace velkar {
+namespace {
+
+std::atomic<std::int64_t> cellsWorthAThread{std::int64_t{1} << 19};
+
+} // namespace
+
+std::int64_t CellsWorthAThread() { return cellsWorthAThread.load(std::memory_order_relaxed); }
+
+void SetCellsWorthAThread(std::int64_t cells) { cellsWorthAThread.store(cells, std::memory_order_relaxed); }
 
 void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed,
                   CellTables keep) {

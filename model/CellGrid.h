@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "model/ByteReader.h"
@@ -11,6 +12,13 @@ enum class CellTables {
     Index, // CellIndex alone
     Whole, // CellIndex and CellReferenceCounts (entries 1 ... W x H)
 };
+
+// Grids of fewer cells than this are walked on the caller's thread alone: for
+// them a thread of its own costs more to start and join than walking beside
+// the rest of the file saves (measured at 100 k to 500 k cells). 2^19 unless
+// set; tests set 0 to walk small grids on threads.
+std::int64_t CellsWorthAThread();
+void SetCellsWorthAThread(std::int64_t cells);
 
 // Walks the W x H cell records from file.GridStart once and fills what
 // `keep` names and GridEnd; tells `passed`, if given, every few thousand

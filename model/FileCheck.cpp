@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "model/ByteReader.h"
+#include "model/CellGrid.h"
 #include "model/CheckedInt.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
@@ -96,10 +97,6 @@ FileCheckReport Refused(const FormatError& e, std::size_t limit) {
     return report;
 }
 
-// Grids this small are checked on the caller's thread alone: a second thread
-// would cost more than it saves.
-constexpr std::int64_t kCellsWorthAThread = 16384;
-
 } // namespace
 
 FileCheckReport CheckCollisionFile(std::span<const std::uint8_t> bytes, std::size_t limit) {
@@ -135,7 +132,7 @@ FileCheckReport CheckCollisionFile(const MappedFile& file, std::size_t limit) {
     };
     // A number of cells that overflows is refused by the check in order.
     const std::int64_t cells = std::int64_t{summary.CellCountX} * summary.CellCountZ;
-    if (cells < kCellsWorthAThread || cells > INT32_MAX) return inOrder();
+    if (cells < CellsWorthAThread() || cells > INT32_MAX) return inOrder();
     SplitGridCheck grid(summary, reader, limit);
     std::future<std::int64_t> walk;
     try {

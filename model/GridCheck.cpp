@@ -11,16 +11,24 @@ GridCheck::GridCheck(const MappedFile& file, const ByteReader& reader, const Col
     grid_.CellCountX = parsed.CellCountX;
     grid_.CellCountZ = parsed.CellCountZ;
     grid_.GridStart = parsed.GridStart;
+    if (std::int64_t{grid_.CellCountX} * grid_.CellCountZ < CellsWorthAThread()) {
+        walkHere(file, reader);
+        return;
+    }
     try {
         walk_ = std::async(std::launch::async, [this, &file, &reader] { walk(file, reader); });
     } catch (const std::system_error&) {
-        try {
-            walk(file, reader);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        ended_ = true;
+        walkHere(file, reader);
     }
+}
+
+void GridCheck::walkHere(const MappedFile& file, const ByteReader& reader) {
+    try {
+        walk(file, reader);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    ended_ = true;
 }
 
 GridCheck::~GridCheck() {

@@ -18,8 +18,8 @@ public:
     // GridStart) places in `reader`'s bytes, which are `file`'s mapping; both
     // must outlive this. The walk keeps what `keep` names, and tells
     // `passed`, if given, how far it got (see LoadCellGrid); `passed` runs
-    // on the walk's thread. Walks at once, on the caller's thread, when no
-    // thread can be had.
+    // on the walk's thread. Walks at once, on the caller's thread, a grid of
+    // fewer than CellsWorthAThread() cells, or when no thread can be had.
     GridCheck(const MappedFile& file, const ByteReader& reader, const CollisionFile& parsed, CellTables keep,
               std::function<void(std::int64_t)> passed = {});
     // Waits for the walk, whatever it found.
@@ -39,6 +39,8 @@ public:
 
 private:
     void walk(const MappedFile& file, const ByteReader& reader);
+    // Walks on the caller's thread and keeps what the walk threw for wait().
+    void walkHere(const MappedFile& file, const ByteReader& reader);
 
     CollisionFile grid_; // the cell counts and GridStart; then what the walk kept
     CellTables keep_;

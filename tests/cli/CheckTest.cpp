@@ -11,6 +11,7 @@
 #include "tests/cli/ToolRunner.h"
 #include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
+#include "tests/support/ThreadedGridWalks.h"
 
 namespace velkar {
 namespace {
@@ -182,10 +183,11 @@ TEST(FileCheck, EveryReferenceOffsetIsJudgedAsDivisionJudgesIt) {
     EXPECT_EQ(report.problemCount, expected);
 }
 
-// A grid large enough to be checked by two threads, in stretches, is judged
-// as one walk in file order judges it: the same problems in the same order,
-// the same count, the same refusal, at every limit.
+// A grid checked by two threads, in stretches, is judged as one walk in file
+// order judges it: the same problems in the same order, the same count, the
+// same refusal, at every limit.
 TEST(FileCheck, AGridCheckedByTwoThreadsIsJudgedAsInOrder) {
+    const test::ThreadedGridWalks threaded;
     const auto good = sample::MakeSampleFile({260, 260, 400, 7});
     const CollisionFile f = ParseCollisionFile(good);
     const std::vector<std::int32_t> cells = test::CellOffsets(f, good);
@@ -223,7 +225,8 @@ TEST(FileCheck, AGridCheckedByTwoThreadsIsJudgedAsInOrder) {
              cutTheGrid(b);
          }},
     };
-    ASSERT_GE(std::int64_t{f.CellCountX} * f.CellCountZ, 16384);
+    // Stretches of 64 blocks of 256 cells: this grid has five.
+    ASSERT_GE(std::int64_t{f.CellCountX} * f.CellCountZ, 4 * 64 * 256);
     for (const auto& c : cases) {
         auto bytes = good;
         c.spoil(bytes);

@@ -10,6 +10,7 @@
 #include "model/FormatError.h"
 #include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
+#include "tests/support/ThreadedGridWalks.h"
 
 namespace velkar {
 namespace {
@@ -199,11 +200,12 @@ TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
     }
 }
 
-// With the grid checked alongside, a file is refused as the parse in order
+// With the grid checked alongside (here on a thread however small), a file is refused as the parse in order
 // refuses it, with the same message: every prefix of a good file (the names'
 // refusals before the grid's), whether or not the reader waits for the check;
 // a good file's walk hands over the cell index of the parse in order.
 TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
+    const test::ThreadedGridWalks threaded;
     test::FileSpec fixture = test::WorkedExample();
     fixture.names = {"first", "a name well over thirty bytes long"};
     fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
@@ -248,10 +250,11 @@ TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
 }
 
 // A load that reads the names and walks the grid walks it on a thread of its
-// own: every prefix of a good file is refused with the message of the parse
+// own (here however small the grid): every prefix of a good file is refused with the message of the parse
 // in order, the names' refusals before the grid's, and a good file gives the
 // state of that parse.
 TEST(Loader, TheGridWalkedAlongsideTheNamesRefusesAsTheParseInOrder) {
+    const test::ThreadedGridWalks threaded;
     test::FileSpec fixture = test::WorkedExample();
     fixture.names = {"first", "a name well over thirty bytes long"};
     fixture.cells = {{0x81000000u, 0x00000000u}, {}, {0x84000000u}, {0x80000000u, 1, 2, 3}};
