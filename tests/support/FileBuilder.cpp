@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "model/ByteReader.h"
 
@@ -119,10 +122,43 @@ float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return ByteReader(bytes).f32(static_cast<std::int64_t>(offset), "test field");
 }
 
+namespace {
+
+// The folders that WriteTempFile made, removed when the process that made
+// them ends: a run of the tests makes a thousand. A child that a test forks
+// shares the list and leaves them to its parent.
+class MadeFolders {
+public:
+    void add(const std::string& folder) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        folders_.push_back(folder);
+    }
+    ~MadeFolders() {
+        if (::getpid() != owner_) return;
+        for (const std::string& folder : folders_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+
+private:
+    const pid_t owner_ = ::getpid();
+    std::mutex mutex_;
+    std::vector<std::string> folders_;
+};
+
+MadeFolders& Made() {
+    static MadeFolders made;
+    return made;
+}
+
+} // namespace
+
 std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     char pattern[] = "/tmp/velkar-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) throw std::runtime_error("cannot make a temporary folder");
+    Made().add(dir);
     std::string path = std::string(dir) + "/" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -38,6 +38,7 @@ std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 float F32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 
 // Writes `bytes` to a fresh file in a private temporary folder; returns its path.
+// The folder is removed when the process ends.
 std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "tree.klz");
 // Changes the file at `path` as another program would: its last byte flips,
 // its size stays, and its modification time moves on by a second, so that the
