@@ -94,7 +94,7 @@ void MainWindow::showPickedCube(std::int32_t record, const CubeRecordBox& box) {
         objectList_->scrollTo(row);
         name = objectNames_->data(row).toString();
     }
-    const QString who = name.isEmpty() ? tr("Cube record %1 (object %2, no name)").arg(record + 1).arg(box.objectIndex)
+    const QString who = name.isEmpty() ? tr("Cube record %1 (object %2, no name)").arg(record).arg(box.objectIndex)
                                        : tr("Cube \"%1\"").arg(name);
     const QString text = tr("%1: X %2, Y %3, Z %4")
                              .arg(who, Range(box.minX, box.maxX), Range(box.minY, box.maxY), Range(box.minZ, box.maxZ));

@@ -194,6 +194,15 @@ TEST_F(GridMapCubesTest, AClickOnAnOutlineSelectsTheCubesNameAndKeepsTheSearched
     EXPECT_TRUE(dialogs.told.isEmpty()) << dialogs.told.join("\n").toStdString();
 }
 
+// A cube whose object has no name is told by its record, numbered from 0 as
+// everywhere else (the Change cube panel, klztool, the history).
+TEST_F(GridMapCubesTest, ACubeWithoutANameIsToldByItsRecordNumber) {
+    const CubeRecordBox unnamed{99, false, 2, 0, 2, 5, 1, 5};
+    emit map->cubePicked(1, unnamed);
+    EXPECT_TRUE(map->pickedText().startsWith("Cube record 1 (object 99, no name): "))
+        << map->pickedText().toStdString();
+}
+
 TEST_F(GridMapCubesTest, FollowingDeleteRestoreAndInsertEqualsAFullRead) {
     expectSameAsAFullRead("open");
     main.findAtPoint(5, 5); // cell 1 lists cube 1
