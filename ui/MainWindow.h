@@ -209,6 +209,8 @@ private:
     void tellSearchOmissions();
     // Emits fileChanged with edit() telling what `edit` changed.
     void emitFileChanged(const FileEdit& edit);
+    // "1 cell", "2 cells": a number of grid cells for a message.
+    static QString cellsText(std::size_t count);
     // Selects the name of the cube the map picked and describes it there.
     void showPickedCube(std::int32_t record, const CubeRecordBox& box);
     // For a cube whose footprint meets no cell, asks whether to write it so,

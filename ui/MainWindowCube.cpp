@@ -164,9 +164,8 @@ void MainWindow::insertCube() {
                        ? tr("Cube \"%1\" written to %2, but its footprint covers no cell of the grid: "
                             "no search will find it.")
                              .arg(stored, openFileName())
-                       : tr("Cube \"%1\" written to %2 and entered into %3 cells.")
-                             .arg(stored, openFileName())
-                             .arg(cube->footprintCells());
+                       : tr("Cube \"%1\" written to %2 and entered into %3.")
+                             .arg(stored, openFileName(), cellsText(static_cast<std::size_t>(cube->footprintCells())));
     if (cube->appendedOne)
         said += u' ' + tr("\"1\" was added to the name you typed, \"%1\": a name is stored with an odd number "
                           "of bytes.")

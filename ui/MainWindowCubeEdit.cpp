@@ -41,10 +41,6 @@ struct NumberBox {
     double* value;
 };
 
-QString Cells(std::size_t count) {
-    return count == 1 ? MainWindow::tr("1 cell") : MainWindow::tr("%1 cells").arg(count);
-}
-
 // The first letter of `text` in capitals, for a message of the core that starts a sentence.
 QString Sentence(const char* text) {
     QString s = QString::fromUtf8(text);
@@ -59,6 +55,8 @@ bool RefusedInput(const std::exception& e) {
 }
 
 } // namespace
+
+QString MainWindow::cellsText(std::size_t count) { return count == 1 ? tr("1 cell") : tr("%1 cells").arg(count); }
 
 CubeEditPanel* MainWindow::cubeEditPanel() const { return cubeEditPanel_; }
 
@@ -269,8 +267,8 @@ void MainWindow::changeChosenCube() {
     showOpenedFile(std::move(edit->opened));
     resetFindPanel(true);
     QString said = tr("%1 changed in %2: it lies in %3, taken out of %4 and entered into %5.")
-                       .arg(who, openFileName(), Cells(edit->footprint.size()), Cells(edit->left.size()),
-                            Cells(edit->entered.size()));
+                       .arg(who, openFileName(), cellsText(edit->footprint.size()), cellsText(edit->left.size()),
+                            cellsText(edit->entered.size()));
     if (edit->footprint.empty()) said += u' ' + tr("Its footprint covers no cell of the grid: no search will find it.");
     say(said);
     emit fileChanged();
@@ -313,7 +311,7 @@ void MainWindow::removeCubeRecord(std::int32_t record) {
     }
     showOpenedFile(std::move(edit->opened));
     resetFindPanel(true);
-    say(tr("%1 removed from %2: taken out of %3.").arg(who, openFileName(), Cells(edit->left.size())));
+    say(tr("%1 removed from %2: taken out of %3.").arg(who, openFileName(), cellsText(edit->left.size())));
     emit fileChanged();
     leaveCubeEditBoxes(cubeEditPanel_->chooseButton);
 }

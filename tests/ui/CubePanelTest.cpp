@@ -252,7 +252,7 @@ private slots:
         input.material = 3;
         QVERIFY(test::ReadFile(w.path) ==
                 BuildFileWithCube(ParseCollisionFile(w.original), w.original, input, {}, OutsideGrid(written)));
-        const QString cells = written == int(OutsideGrid::ClipToGrid) ? QStringLiteral("entered into 1 cells")
+        const QString cells = written == int(OutsideGrid::ClipToGrid) ? QStringLiteral("entered into 1 cell")
                                                                       : QStringLiteral("covers no cell");
         QVERIFY2(w.labelText("statusMessage").contains(cells), qPrintable(w.labelText("statusMessage")));
     }
@@ -272,15 +272,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
         QTest::newRow("odd length") << "abc"
-                                    << "Cube \"abc\" written to tree.klz and entered into 1 cells.";
+                                    << "Cube \"abc\" written to tree.klz and entered into 1 cell.";
         QTest::newRow("even length") << "ab"
-                                     << "Cube \"ab1\" written to tree.klz and entered into 1 cells. \"1\" was "
+                                     << "Cube \"ab1\" written to tree.klz and entered into 1 cell. \"1\" was "
                                         "added to the name you typed, \"ab\": a name is stored with an odd "
                                         "number of bytes.";
         QTest::newRow("even length in Cyrillic")
             << QStringLiteral("весь")
             << QStringLiteral("Cube \"весь1\" written to tree.klz and entered into 1 "
-                              "cells. \"1\" was added to the name you typed, \"весь\": "
+                              "cell. \"1\" was added to the name you typed, \"весь\": "
                               "a name is stored with an odd number of bytes.");
     }
 

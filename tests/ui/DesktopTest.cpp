@@ -283,7 +283,7 @@ private slots:
         row("delete", "Entry 1 of the \"Cube\" list blanked in tree.klz (32 bytes at offset");
         row("undo", "Entry 1 of the \"Cube\" list restored in tree.klz.");
         row("size limit", "Size limit 9.5 written to tree.klz.");
-        row("cube", "Cube \"crate\" written to tree.klz and entered into 1 cells.");
+        row("cube", "Cube \"crate\" written to tree.klz and entered into 1 cell.");
         row("cube in no cell", "Cube \"crate\" written to tree.klz, but its footprint covers no cell");
     }
 
