@@ -200,10 +200,11 @@ TEST(Loader, NamesReadInPlaceAreTheNamesOfTheWholeParse) {
     }
 }
 
-// With the grid checked alongside (here on a thread however small), a file is refused as the parse in order
-// refuses it, with the same message: every prefix of a good file (the names'
-// refusals before the grid's), whether or not the reader waits for the check;
-// a good file's walk hands over the cell index of the parse in order.
+// With the grid checked alongside (here on a thread however small), a file
+// is refused as the parse in order refuses it, with the same message: every
+// prefix of a good file (the names' refusals before the grid's), whether or
+// not the reader waits for the check; a good file's walk hands over the cell
+// index of the parse in order.
 TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
     const test::ThreadedGridWalks threaded;
     test::FileSpec fixture = test::WorkedExample();
@@ -250,9 +251,9 @@ TEST(Loader, TheGridCheckedAlongsideRefusesAsTheParseInOrder) {
 }
 
 // A load that reads the names and walks the grid walks it on a thread of its
-// own (here however small the grid): every prefix of a good file is refused with the message of the parse
-// in order, the names' refusals before the grid's, and a good file gives the
-// state of that parse.
+// own (here however small the grid): every prefix of a good file is refused
+// with the message of the parse in order, the names' refusals before the
+// grid's, and a good file gives the state of that parse.
 TEST(Loader, TheGridWalkedAlongsideTheNamesRefusesAsTheParseInOrder) {
     const test::ThreadedGridWalks threaded;
     test::FileSpec fixture = test::WorkedExample();
