@@ -31,13 +31,16 @@ CellLookup::CellLookup(const CollisionFile& file, std::span<const std::uint8_t> 
         MismatchedGrid(file);
 }
 
-CellPlace CellLookup::at(std::int32_t k) {
+CellPlace CellLookup::walkTo(std::int32_t k) {
     if (k < 1 || k > cells_) throw FormatError("cell " + std::to_string(k) + " lies outside the grid", -1);
     constexpr std::int32_t stride = CollisionFile::kCellIndexStride;
     std::int32_t from = k_;
     std::int64_t p = p_;
     std::int32_t n = 0;
-    if (k_ == 0 || k < k_ || (k - 1) / stride != (k_ - 1) / stride) {
+    if (k_ != 0 && k == k_ + 1) {
+        from = k;
+        p = p_ + layout::CellRecordSize(n_);
+    } else if (k_ == 0 || k < k_ || (k - 1) / stride != (k_ - 1) / stride) {
         const std::int32_t sample = (k - 1) / stride;
         from = sample * stride + 1;
         p = file_.CellIndex[static_cast<std::size_t>(sample)] - origin_;
@@ -52,6 +55,7 @@ CellPlace CellLookup::at(std::int32_t k) {
     }
     k_ = k;
     p_ = p;
+    n_ = n;
     // A parse that kept the counts tells bytes other than its own apart.
     if (!reader_.fits(p, layout::CellRecordSize(n)) ||
         (!file_.CellReferenceCounts.empty() && file_.CellReferenceCounts[static_cast<std::size_t>(k)] != n))

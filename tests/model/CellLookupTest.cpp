@@ -64,6 +64,8 @@ TEST(CellLookup, RefusesCellsOutsideTheGridAndFilesWithoutAnIndex) {
     CellLookup cells(f, grid.bytes);
     EXPECT_THROW(cells.at(0), FormatError);
     EXPECT_THROW(cells.at(401), FormatError);
+    EXPECT_NO_THROW(cells.at(400));
+    EXPECT_THROW(cells.at(401), FormatError); // the next after the last
     EXPECT_THROW(CellLookup(ParseCollisionFile(grid.bytes, ParseDepth::Summary), grid.bytes), FormatError);
     const std::vector<std::uint8_t> shorter(grid.bytes.begin(), grid.bytes.end() - 1);
     EXPECT_THROW(CellLookup(f, shorter), FormatError);
@@ -80,6 +82,10 @@ TEST(CellLookup, AWalkOverChangedBytesIsRefusedInsideTheBytes) {
         PutU32(changed.data() + grid.offsets[300], count);
         CellLookup cells(f, changed);
         EXPECT_THROW(cells.at(320), FormatError) << count;
+        // Asked for one after another, as a footprint's row asks.
+        CellLookup inOrder(f, changed);
+        for (std::int32_t k = 1; k < 300; ++k) ASSERT_NO_THROW(inOrder.at(k));
+        EXPECT_THROW(inOrder.at(300), FormatError) << count;
     }
 }
 
