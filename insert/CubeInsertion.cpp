@@ -12,6 +12,7 @@
 #include "storage/AtomicReplace.h"
 #include "storage/FileStamp.h"
 #include "storage/MappedFile.h"
+#include "storage/ThreadedSink.h"
 #include "text/NumberText.h"
 
 namespace velkar {
@@ -95,13 +96,19 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
             WindowingSink window(sink, old, plan.newSize - plan.T, 0, options.readPages);
+            // A large file is written on a thread of its own while this one
+            // makes what follows. It lives outside ReadMapped, which a file
+            // cut short under the mapping leaves without unwinding.
+            ThreadedSink threaded(window, plan.newSize);
             // The new names are kept only for a caller that kept the old ones.
             if (!loaded.KeptNameBytes() || state == NewState::Summary) {
-                ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, window, progress); });
+                ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, threaded, progress); });
+                threaded.finish();
                 return;
             }
-            NameCapturingSink capture(window, plan);
+            NameCapturingSink capture(threaded, plan);
             ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
+            threaded.finish();
             names = capture.take();
         },
         fs);

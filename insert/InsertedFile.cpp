@@ -13,13 +13,22 @@ NameCapturingSink::NameCapturingSink(ByteSink& next, const InsertionPlan& plan)
     names_->bytes.reserve(static_cast<std::size_t>(plan.newNamesTo - plan.newNamesFrom));
 }
 
-void NameCapturingSink::write(std::span<const std::uint8_t> bytes) {
+void NameCapturingSink::capture(std::span<const std::uint8_t> bytes) {
     const std::int64_t end = position_ + static_cast<std::int64_t>(bytes.size());
     const std::int64_t from = std::max(position_, names_->base), to = std::min(end, to_);
     if (from < to)
         names_->bytes.insert(names_->bytes.end(), bytes.begin() + (from - position_), bytes.begin() + (to - position_));
     position_ = end;
+}
+
+void NameCapturingSink::write(std::span<const std::uint8_t> bytes) {
+    capture(bytes);
     next_.write(bytes);
+}
+
+void NameCapturingSink::writeLasting(std::span<const std::uint8_t> bytes) {
+    capture(bytes);
+    next_.writeLasting(bytes);
 }
 
 CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPlan& plan,

@@ -14,10 +14,13 @@ class NameCapturingSink : public ByteSink {
 public:
     NameCapturingSink(ByteSink& next, const InsertionPlan& plan);
     void write(std::span<const std::uint8_t> bytes) override;
+    void writeLasting(std::span<const std::uint8_t> bytes) override;
     // The kept bytes; call once, when the whole file has been written.
     std::shared_ptr<const NameBytes> take() { return std::move(names_); }
 
 private:
+    // Keeps what `bytes`, the next ones of the file, hold of the names.
+    void capture(std::span<const std::uint8_t> bytes);
     ByteSink& next_;
     std::int64_t position_ = 0;
     std::shared_ptr<NameBytes> names_;

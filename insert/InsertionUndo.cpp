@@ -18,6 +18,7 @@
 #include "storage/FileError.h"
 #include "storage/MappedFile.h"
 #include "storage/SplicedWrite.h"
+#include "storage/ThreadedSink.h"
 
 namespace velkar {
 namespace {
@@ -165,7 +166,10 @@ FileStamp UndoInsertion(const std::string& path, const FileStamp& expected, cons
         path, expected,
         [&](ByteSink& sink) {
             WindowingSink window(sink, after, 0, plan.largestShrink, ReadPages::GivenBack);
-            ReadMapped(after, [&] { WriteFileWithoutCube(parsed, after.bytes(), record, plan, sizeBefore, window); });
+            // Outside ReadMapped, as in InsertCube.
+            ThreadedSink threaded(window, sizeBefore);
+            ReadMapped(after, [&] { WriteFileWithoutCube(parsed, after.bytes(), record, plan, sizeBefore, threaded); });
+            threaded.finish();
         },
         fs);
 }

@@ -36,7 +36,7 @@ public:
                 // A last piece shorter than kChunk joins the one before it.
                 const std::size_t left = stretch.size() - at;
                 const std::size_t piece = left < kPiece + kChunk ? left : kPiece;
-                sink_.write(stretch.subspan(at, piece));
+                sink_.writeLasting(stretch.subspan(at, piece));
                 written_ += static_cast<std::int64_t>(piece);
                 if (piece == left) break;
             }

@@ -21,14 +21,21 @@ public:
     }
     void write(std::span<const std::uint8_t> bytes) override {
         next_.write(bytes);
-        position_ += static_cast<std::int64_t>(bytes.size());
+        passed(bytes.size());
+    }
+    void writeLasting(std::span<const std::uint8_t> bytes) override {
+        next_.writeLasting(bytes);
+        passed(bytes.size());
+    }
+
+private:
+    void passed(std::size_t length) {
+        position_ += static_cast<std::int64_t>(length);
         if (position_ - windowAt_ >= kStep) {
             windowAt_ = position_;
             old_.KeepOnly(giveBack_ ? position_ - behind_ - kStep : 0, position_ + ahead_ + kAhead);
         }
     }
-
-private:
     static constexpr std::int64_t kStep = 1 << 20, kAhead = 4 << 20;
     ByteSink& next_;
     MappedFile& old_;

@@ -17,6 +17,10 @@ public:
     virtual ~ByteSink() = default;
     // Appends `bytes`; throws FileError when they cannot be written.
     virtual void write(std::span<const std::uint8_t> bytes) = 0;
+    // Appends `bytes` that stay readable and unchanged until the whole
+    // contents are written (a stretch of a mapped file), so that a sink may
+    // pass them on later without copying them; throws as write().
+    virtual void writeLasting(std::span<const std::uint8_t> bytes) { write(bytes); }
 };
 
 // Gathers what is written in memory, for contents built whole.

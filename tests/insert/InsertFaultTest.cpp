@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "insert/CubeInsertion.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
 #include "tests/support/FailingFileSystem.h"
 #include "tests/support/FileBuilder.h"
+#include "tests/support/ThreadedGridWalks.h"
+#include "tests/support/ThreadedWrites.h"
 
 namespace velkar {
 namespace {
 
-TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
+// Makes each operation of an insertion fail in turn.
+void CheckEveryFailedOperation() {
     test::FileSpec fixture = test::WorkedExample();
     fixture.cells = {{0x81000000u}, {}, {0x81000000u, 0, 0, 0}};
     const auto before = test::BuildFile(fixture);
@@ -58,6 +62,21 @@ TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
     }
     // An insertion that bypassed the given file system would get through at once.
     EXPECT_GT(injected, 0) << "no failure reached the insertion";
+}
+
+// Also with the footprint checked and the new file written on threads of
+// their own, as for a large file: the failures then happen on the writing thread.
+TEST(InsertFaults, EveryFailedOperationLeavesTheOldFileOrTheWholeNewOne) {
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "on threads" : "on one thread");
+        std::optional<test::ThreadedGridWalks> walks;
+        std::optional<test::ThreadedWrites> writes;
+        if (threaded) {
+            walks.emplace();
+            writes.emplace();
+        }
+        CheckEveryFailedOperation();
+    }
 }
 
 } // namespace

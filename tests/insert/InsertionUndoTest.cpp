@@ -15,6 +15,8 @@
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
+#include "tests/support/ThreadedGridWalks.h"
+#include "tests/support/ThreadedWrites.h"
 
 namespace velkar {
 namespace {
@@ -25,8 +27,8 @@ using Bytes = std::vector<std::uint8_t>;
 // and redone gives the file after it: with names ending before DataOffset or
 // at it, cells growing with and without filler, footprints over the whole
 // grid, clipped to it, or none.
-TEST(InsertionUndo, TakesTheFileBackByteForByteAndRedoMakesItAgain) {
-    for (unsigned seed = 1; seed <= 100; ++seed) {
+void CheckUndoAndRedo(unsigned seeds) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         std::mt19937 random(seed);
         const test::FileSpec fixture = test::RandomFileSpec(random);
         const Bytes old = test::RandomFileBytes(random, fixture);
@@ -51,6 +53,15 @@ TEST(InsertionUndo, TakesTheFileBackByteForByteAndRedoMakesItAgain) {
         ASSERT_EQ(test::ReadFile(path), now) << "seed " << seed;
         std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     }
+}
+
+TEST(InsertionUndo, TakesTheFileBackByteForByteAndRedoMakesItAgain) { CheckUndoAndRedo(100); }
+
+// With footprints checked and files written on threads, as for a large file.
+TEST(InsertionUndo, TakesTheFileBackAndForthOnThreadsToo) {
+    const test::ThreadedGridWalks walks;
+    const test::ThreadedWrites writes;
+    CheckUndoAndRedo(40);
 }
 
 // What the file after an insertion may have become instead: each is refused
