@@ -60,6 +60,13 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_); }
     bool empty() const { return size() == 0; }
     Iterator begin() const { return {first_, 0, columns_, width_}; }
+    // At the cell `m` places after the first; end() when m is size().
+    Iterator from(std::size_t m) const {
+        if (columns_ == 0) return begin();
+        const auto row = static_cast<std::int64_t>(m / static_cast<std::size_t>(columns_));
+        return {first_ + row * width_, static_cast<std::int32_t>(m % static_cast<std::size_t>(columns_)), columns_,
+                width_};
+    }
     // Past the last row: the first cell of the row after it.
     Iterator end() const { return {first_ + static_cast<std::int64_t>(width_) * rows_, 0, columns_, width_}; }
     // The cells as a list, for the few callers that keep one.

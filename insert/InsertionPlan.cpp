@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "insert/CellRecordSizeTable.h"
 #include "insert/FootprintCells.h"
 #include "model/ByteReader.h"
+#include "model/CellGrid.h"
 #include "model/CellLookup.h"
 #include "model/CheckedInt.h"
 #include "model/FormatError.h"
@@ -54,33 +58,80 @@ void CheckLayout(const CollisionFile& loaded, std::span<const std::uint8_t> old,
             "the cell grid of the file does not match the file that was opened", loaded.GridStart);
 }
 
-// Each footprint cell must be able to take one more reference; adds up how
-// much the grid grows. Runs once per cell of the footprint, so its messages
-// are made only when a check fails.
-std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, InsertionPlan& plan) {
-    CellLookup cells(loaded, old);
-    plan.growsBy8.reserve(plan.cells.size());
-    const auto& sizes = BuildCellRecordSizeTable();
+// What checking a stretch of the footprint's cells found.
+struct FootprintPart {
     std::int32_t growth = 0;
-    std::int32_t previousEnd = loaded.GridStart;
-    for (const std::int32_t k : plan.cells) {
-        const CellPlace place = cells.at(k);
-        const std::int32_t o = place.offset, n = place.count;
-        if (n < 0 || n >= kMaxCellReferences)
-            throw FormatError(ErrorKind::InputRefused,
-                              "cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
-                                  std::to_string(n) + " references; a cell takes at most " +
-                                  std::to_string(kMaxCellReferences),
-                              o);
-        const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-        if (o < previousEnd || o > plan.T - S)
-            throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", o);
-        previousEnd = o + S;
-        const std::int32_t grows = sizes[static_cast<std::size_t>(n) + 1] - S;
-        plan.growsBy8.push_back(grows == 8);
-        growth += grows; // at most 8 x W x H: no overflow
+    std::vector<bool> growsBy8;
+    std::int32_t firstCell = 0, firstStart = -1; // where the first cell lies, once its count passed
+    std::int32_t lastEnd = 0;                    // where the last cell checked ends
+    std::exception_ptr error;
+};
+
+[[noreturn]] void Misplaced(std::int32_t k, std::int32_t offset) {
+    throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", offset);
+}
+
+// Checks the footprint's cells from place `first` to `last` (in its order):
+// each must lie after the one before (the first after the grid's start) and
+// be able to take one more reference. Adds up how much they grow. Its
+// messages are made only when a check fails, since it runs once per cell.
+void CheckFootprintPart(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan,
+                        std::size_t first, std::size_t last, FootprintPart& part) {
+    try {
+        CellLookup cells(loaded, old);
+        part.growsBy8.reserve(last - first);
+        const auto& sizes = BuildCellRecordSizeTable();
+        std::int32_t previousEnd = loaded.GridStart;
+        auto cell = plan.cells.from(first);
+        for (std::size_t m = first; m < last; ++m, ++cell) {
+            const std::int32_t k = *cell;
+            const CellPlace place = cells.at(k);
+            const std::int32_t o = place.offset, n = place.count;
+            if (n < 0 || n >= kMaxCellReferences)
+                throw FormatError(ErrorKind::InputRefused,
+                                  "cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
+                                      std::to_string(n) + " references; a cell takes at most " +
+                                      std::to_string(kMaxCellReferences),
+                                  o);
+            if (m == first) {
+                part.firstCell = k;
+                part.firstStart = o;
+            }
+            const std::int32_t S = sizes[static_cast<std::size_t>(n)];
+            if (o < previousEnd || o > plan.T - S) Misplaced(k, o);
+            previousEnd = o + S;
+            part.lastEnd = previousEnd;
+            const std::int32_t grows = sizes[static_cast<std::size_t>(n) + 1] - S;
+            part.growsBy8.push_back(grows == 8);
+            part.growth += grows; // at most 8 x W x H: no overflow
+        }
+    } catch (...) {
+        part.error = std::current_exception();
     }
-    return growth;
+}
+
+// Each footprint cell must be able to take one more reference; adds up how
+// much the grid grows. A large footprint is checked in two halves at once,
+// and what is thrown is what checking it in order would throw first.
+std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::uint8_t> old, InsertionPlan& plan) {
+    const std::size_t count = plan.cells.size();
+    FootprintPart front, back;
+    front.lastEnd = loaded.GridStart;
+    if (count < 2 || static_cast<std::int64_t>(count) < CellsWorthAThread()) {
+        CheckFootprintPart(loaded, old, plan, 0, count, front);
+    } else {
+        const std::size_t half = count / 2;
+        std::thread second([&] { CheckFootprintPart(loaded, old, plan, half, count, back); });
+        CheckFootprintPart(loaded, old, plan, 0, half, front);
+        second.join();
+    }
+    if (front.error) std::rethrow_exception(front.error);
+    // The back half's first cell was checked against the grid's start alone.
+    if (back.firstStart >= 0 && back.firstStart < front.lastEnd) Misplaced(back.firstCell, back.firstStart);
+    if (back.error) std::rethrow_exception(back.error);
+    plan.growsBy8 = std::move(front.growsBy8);
+    plan.growsBy8.insert(plan.growsBy8.end(), back.growsBy8.begin(), back.growsBy8.end());
+    return front.growth + back.growth;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/CellPlaces.h"
 #include "tests/support/FileBuilder.h"
+#include "tests/support/ThreadedGridWalks.h"
 
 namespace velkar {
 namespace {
@@ -292,6 +293,28 @@ TEST(InsertCube, RefusalsLeaveTheFileByteIdentical) {
             << r.why;
         EXPECT_FALSE(progressed) << r.why;
         EXPECT_EQ(test::ReadFile(path), r.file) << r.why;
+    }
+}
+
+// A large footprint is checked in two halves at once; the full cell told of
+// is still the first in the footprint's order, whichever half holds it.
+TEST(BuildFileWithCube, AFootprintCheckedInHalvesTellsOfItsFirstFullCell) {
+    const test::ThreadedGridWalks walks; // so that four cells make two halves
+    CubeInput everyCell = WorkedCube();
+    everyCell.x = 10, everyCell.z = 10, everyCell.l = 16, everyCell.b = 16;
+    for (const auto& [full, told] :
+         std::vector<std::pair<std::vector<int>, int>>{{{4}, 4}, {{3}, 3}, {{2, 3}, 2}, {{1, 4}, 1}, {{2, 3, 4}, 2}}) {
+        test::FileSpec fixture = test::WorkedExample();
+        fixture.cells.assign(4, {});
+        for (const int k : full) fixture.cells[static_cast<std::size_t>(k - 1)].assign(5000, 0x81000000u);
+        const Bytes old = test::BuildFile(fixture);
+        try {
+            BuildFileWithCube(ParseCollisionFile(old), old, everyCell);
+            ADD_FAILURE() << "a full cell was not refused";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::InputRefused);
+            EXPECT_EQ(std::string(e.what()).rfind("cell " + std::to_string(told) + " at offset", 0), 0u) << e.what();
+        }
     }
 }
 
