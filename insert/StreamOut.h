@@ -101,8 +101,15 @@ public:
         PutI32(to, count + 1);
         std::memcpy(to + 4, record.data() + 4, layout::kCellHeaderSize - 4);
         PutI32(to + layout::kCellHeaderSize, static_cast<std::int32_t>(reference));
-        std::memcpy(to + layout::kCellHeaderSize + layout::kCellReferenceSize, record.data() + layout::kCellHeaderSize,
-                    record.size() - layout::kCellHeaderSize);
+        // Most cells hold a few references: their tail goes as one stretch of
+        // kShortTail bytes where the old bytes reach so far, and what it
+        // copies past the tail is written over next. A copy of a length known
+        // only here would cost a call for every cell.
+        std::uint8_t* tailTo = to + layout::kCellHeaderSize + layout::kCellReferenceSize;
+        const std::size_t tail = record.size() - layout::kCellHeaderSize;
+        if (tail <= kShortTail && old_.size() - static_cast<std::size_t>(from) - layout::kCellHeaderSize >= kShortTail)
+            std::memcpy(tailTo, record.data() + layout::kCellHeaderSize, kShortTail);
+        else std::memcpy(tailTo, record.data() + layout::kCellHeaderSize, tail);
         if (filler) std::memset(to + record.size() + layout::kCellReferenceSize, layout::kCellFiller, 4);
         used_ += grown;
         if (used_ >= kChunk) flush();
@@ -151,6 +158,7 @@ public:
     std::int64_t position() const { return written_ + static_cast<std::int64_t>(used_); }
 
 private:
+    static constexpr std::size_t kShortTail = 32;
     ByteSink& sink_;
     std::span<const std::uint8_t> old_;
     std::unique_ptr<std::uint8_t[]> buffer_; // reused for every stretch of new bytes
