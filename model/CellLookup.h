@@ -32,9 +32,9 @@ public:
     // from the cell asked for last when `k` is the next one, walks forward
     // from it when `k` lies ahead of it in the same stretch of the index, else
     // from the index, so that cells asked for in ascending order cost one
-    // walk in all. Throws FormatError when `k`
-    // lies outside the grid, a record walked over does not lie in the bytes,
-    // or its count is not the one the parse kept.
+    // walk in all. Throws FormatError when `k` lies outside the grid, a record
+    // walked over does not lie in the bytes, or its count is not the one the
+    // parse kept.
     CellPlace at(std::int32_t k) {
         // The cell after the last one found, which was checked then: a
         // footprint asks for whole rows of them, so this step is inline.
