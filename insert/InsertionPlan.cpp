@@ -13,6 +13,7 @@
 #include "model/CellLookup.h"
 #include "model/CheckedInt.h"
 #include "model/FormatError.h"
+#include "storage/MappedFile.h"
 
 namespace velkar {
 namespace {
@@ -120,9 +121,21 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
     if (count < 2 || static_cast<std::int64_t>(count) < CellsWorthAThread()) {
         CheckFootprintPart(loaded, old, plan, 0, count, front);
     } else {
+        // Each half reads a mapped file under a guard of its own thread, so
+        // that a file cut short under the mapping ends that half alone and
+        // this thread still waits for the other before it throws.
+        const MappedFile* mapped = MappedReadOf(old);
+        const auto check = [&](std::size_t first, std::size_t last, FootprintPart& part) {
+            try {
+                if (mapped) ReadMapped(*mapped, [&] { CheckFootprintPart(loaded, old, plan, first, last, part); });
+                else CheckFootprintPart(loaded, old, plan, first, last, part);
+            } catch (...) {
+                part.error = std::current_exception();
+            }
+        };
         const std::size_t half = count / 2;
-        std::thread second([&] { CheckFootprintPart(loaded, old, plan, half, count, back); });
-        CheckFootprintPart(loaded, old, plan, 0, half, front);
+        std::thread second([&] { check(half, count, back); });
+        check(0, half, front);
         second.join();
     }
     if (front.error) std::rethrow_exception(front.error);

@@ -22,8 +22,10 @@ namespace {
 // The read that runs under ReadMapped on this thread, if any.
 struct Guard {
     sigjmp_buf jump;
+    const MappedFile* file;
     const std::uint8_t* begin;
     std::size_t size;
+    Guard* outer;
 };
 thread_local Guard* activeGuard = nullptr;
 
@@ -124,9 +126,11 @@ void MappedFile::Release() {
 void ReadMapped(const MappedFile& file, const std::function<void()>& read) {
     InstallBusHandler();
     Guard guard;
+    guard.file = &file;
     guard.begin = file.bytes().data();
     guard.size = file.bytes().size();
     Guard* const outer = activeGuard;
+    guard.outer = outer;
     if (sigsetjmp(guard.jump, 1) != 0) {
         activeGuard = outer;
         throw FileError(file.path() + " became shorter while it was being read; run again");
@@ -139,6 +143,15 @@ void ReadMapped(const MappedFile& file, const std::function<void()>& read) {
         throw;
     }
     activeGuard = outer;
+}
+
+const MappedFile* MappedReadOf(std::span<const std::uint8_t> bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    for (const Guard* guard = activeGuard; guard; guard = guard->outer) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(guard->begin);
+        if (at >= begin && bytes.size() <= guard->size && at - begin <= guard->size - bytes.size()) return guard->file;
+    }
+    return nullptr;
 }
 
 } // namespace velkar

@@ -73,4 +73,9 @@ private:
 // pass through.
 void ReadMapped(const MappedFile& file, const std::function<void()>& read);
 
+// The file whose bytes `bytes` lie in, when a ReadMapped of it runs on this
+// thread; else null. A read that hands part of its work to another thread
+// runs that part under ReadMapped of this file there too.
+const MappedFile* MappedReadOf(std::span<const std::uint8_t> bytes);
+
 } // namespace velkar

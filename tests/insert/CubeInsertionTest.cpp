@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "insert/CubeInsertion.h"
+#include "insert/InsertionPlan.h"
 #include "model/ByteReader.h"
 #include "model/CollisionFileLoader.h"
 #include "model/FormatError.h"
+#include "storage/FileError.h"
 #include "storage/FileStamp.h"
+#include "storage/MappedFile.h"
 #include "tests/insert/LiteralInsertion.h"
 #include "tests/insert/RandomFiles.h"
 #include "tests/support/CellPlaces.h"
@@ -314,6 +318,35 @@ TEST(BuildFileWithCube, AFootprintCheckedInHalvesTellsOfItsFirstFullCell) {
         } catch (const FormatError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::InputRefused);
             EXPECT_EQ(std::string(e.what()).rfind("cell " + std::to_string(told) + " at offset", 0), 0u) << e.what();
+        }
+    }
+}
+
+// A mapped file cut short while a large footprint is checked in halves:
+// whichever half reads a vanished page, the check ends with the mapping's
+// refusal on the caller's thread, and the process goes on.
+TEST(MakeInsertionPlan, AFileCutShortUnderAFootprintCheckedInHalvesIsRefused) {
+    const test::ThreadedGridWalks walks;
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.clipMaxX = fixture.clipMaxZ = 640;
+    fixture.cellsX = fixture.cellsZ = 64; // 4096 cells of 44 bytes: 44 pages of grid
+    fixture.cells.assign(4096, std::vector<std::uint32_t>(5, 0x81000000u));
+    const Bytes bytes = test::BuildFile(fixture);
+    CubeInput everyCell = WorkedCube();
+    everyCell.x = everyCell.z = 320, everyCell.l = everyCell.b = 630;
+    // Cut in the front half (both halves fault) and in the back half alone.
+    for (const double at : {0.25, 0.75}) {
+        const std::string path = test::WriteTempFile(bytes);
+        const CollisionFile loaded = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Checked);
+        const MappedFile mapped(path);
+        const auto gridBytes = static_cast<double>(loaded.GridEnd - loaded.GridStart);
+        std::filesystem::resize_file(path,
+                                     static_cast<std::uintmax_t>(loaded.GridStart + at * gridBytes) / 4096 * 4096);
+        try {
+            ReadMapped(mapped, [&] { MakeInsertionPlan(loaded, mapped.bytes(), everyCell); });
+            ADD_FAILURE() << "the plan read vanished pages without a refusal, cut at " << at;
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("became shorter"), std::string::npos) << e.what();
         }
     }
 }
