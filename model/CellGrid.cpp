@@ -42,16 +42,22 @@ void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::func
         if (passed && (k & kPassedMask) == 1) passed(at);
     };
     std::int64_t end = 0;
+    std::int32_t most = 0;
     if (keep == CellTables::Index) {
         end = WalkCellGridInBlocks(reader, file.GridStart, cells, indexed,
-                                   [](std::int32_t, std::int64_t, std::int32_t) { return true; });
+                                   [&](std::int32_t, std::int64_t, std::int32_t n) {
+                                       most = std::max(most, n);
+                                       return true;
+                                   });
     } else {
         end = WalkCellGridInBlocks(reader, file.GridStart, cells, indexed,
                                    [&](std::int32_t, std::int64_t, std::int32_t n) {
                                        counts.push_back(n);
+                                       most = std::max(most, n);
                                        return true;
                                    });
     }
+    file.MostCellReferences = most;
     file.CellReferenceCounts = std::move(counts);
     file.CellIndex = std::move(index);
     // Cannot overflow: the records lie inside a file of at most 2^31 - 1 bytes.

@@ -21,7 +21,7 @@ std::int64_t CellsWorthAThread();
 void SetCellsWorthAThread(std::int64_t cells);
 
 // Walks the W x H cell records from file.GridStart once and fills what
-// `keep` names and GridEnd; tells `passed`, if given, every few thousand
+// `keep` names, GridEnd and MostCellReferences; tells `passed`, if given, every few thousand
 // cells the offset it has reached. Throws FormatError, naming the cell and its
 // offset, when W x H or an offset overflows, a count is negative, or a record
 // runs past the end.

@@ -38,6 +38,9 @@ struct CollisionFile : NameTable {
     // Indexed 0 ... W x H; entry 0 belongs to no cell.
     std::vector<std::int32_t> CellReferenceCounts;
     std::int32_t GridEnd = 0; // where the walk over the cell records ended
+    // No cell holds more references than this: the most the walk over the
+    // grid found, raised by every insertion since. -1 when not known.
+    std::int32_t MostCellReferences = -1;
 
     // Where every kCellIndexStride-th cell record lies (cells 1, 1 + stride,
     // ...); a cell between them is found by walking forward from the one

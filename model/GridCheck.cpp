@@ -59,6 +59,7 @@ void GridCheck::moveInto(CollisionFile& f) {
     f.CellReferenceCounts = std::move(grid_.CellReferenceCounts);
     f.CellIndex = std::move(grid_.CellIndex);
     f.GridEnd = grid_.GridEnd;
+    f.MostCellReferences = grid_.MostCellReferences;
 }
 
 } // namespace velkar

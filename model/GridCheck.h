@@ -34,7 +34,8 @@ public:
     // Whether the walk has ended, however it ended; never waits.
     bool done() const;
 
-    // After wait(): moves what the walk kept, and GridEnd, into `f`.
+    // After wait(): moves what the walk kept, GridEnd and MostCellReferences
+    // into `f`.
     void moveInto(CollisionFile& f);
 
 private:

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "model/ByteReader.h"
@@ -172,7 +173,23 @@ TEST(Loader, EachDepthKeepsWhatItsReadersUse) {
         EXPECT_EQ(f.CellIndex, c.index ? whole.CellIndex : std::vector<std::int32_t>{});
         EXPECT_EQ(f.CellReferenceCounts, c.counts ? whole.CellReferenceCounts : std::vector<std::int32_t>{});
         EXPECT_EQ(f.GridEnd, c.walks ? whole.GridEnd : 0);
+        EXPECT_EQ(f.MostCellReferences, c.walks ? 1 : -1);
     }
+}
+
+// An insertion trusts it to tell that no cell is full, whichever thread walked the grid.
+TEST(Loader, KeepsTheMostReferencesOfAnyCell) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {{}, {0x81000000u, 0, 0}, {}, {0x81000000u}};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    for (const bool threaded : {false, true}) {
+        std::optional<test::ThreadedGridWalks> walks;
+        if (threaded) walks.emplace();
+        for (const ParseDepth depth : {ParseDepth::Checked, ParseDepth::Whole})
+            EXPECT_EQ(LoadCollisionFile(path, SystemFileSystem(), depth).MostCellReferences, 3)
+                << (threaded ? "beside the names" : "after the names");
+    }
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 // A reader that uses the file once sees the names in place, at either depth
