@@ -1,6 +1,5 @@
 #include "insert/CubeInsertion.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "insert/CellRecordSizeTable.h"
@@ -18,6 +17,16 @@
 namespace velkar {
 namespace {
 
+// The stretches the insertion replaces: DataOffset and ObjectCount, the name
+// table (when name records follow it) and the new name, CubeCount, the new
+// record, and per cell its count, its reference and, where it grows by 8, its
+// filler. Complete once the plan's growth is known.
+std::uint64_t ChangeCount(const InsertionPlan& plan) {
+    // Each cell grows by 4 or by 8: the growth tells how many grew by 8.
+    const std::uint64_t cells = plan.cells.size();
+    return (plan.B > plan.E ? 5 : 4) + 2 * cells + (static_cast<std::uint64_t>(plan.gridGrowth) - 4 * cells) / 4;
+}
+
 InsertionRecord RecordOf(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
                          OutsideGrid outsideGrid, const InsertionPlan& plan) {
     InsertionRecord record;
@@ -32,12 +41,7 @@ InsertionRecord RecordOf(const CollisionFile& loaded, std::span<const std::uint8
     record.cubeCount = loaded.CubeCount;
     record.cubeEnd = plan.P;
     if (plan.B > plan.E) record.byteBeforeData = old[static_cast<std::size_t>(plan.B) - 1];
-    // The stretches the insertion replaces: DataOffset and ObjectCount, the
-    // name table (when name records follow it) and the new name, CubeCount,
-    // the new record, and per cell its count, its reference and, where it
-    // grows by 8, its filler.
-    record.changeCount = (plan.B > plan.E ? 5 : 4) + 2 * std::uint64_t{plan.cells.size()} +
-                         static_cast<std::uint64_t>(std::count(plan.growsBy8.begin(), plan.growsBy8.end(), true));
+    record.changeCount = ChangeCount(plan);
     return record;
 }
 
@@ -87,27 +91,31 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     RequireUnchanged(old.stamp(), loaded.Stamp, loaded.FilePath);
     InsertionPlan plan;
     InsertionRecord record;
+    // The footprint is read once, by the rewrite, where the plan has nothing
+    // to refuse for it: a cube over a large grid waits for one walk, not two.
     ReadMapped(old, [&] {
-        plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid);
+        plan = MakeInsertionPlan(loaded, old.bytes(), input, options.outsideGrid,
+                                 FootprintReading::InRewriteWhenNothingToRefuse);
         record = RecordOf(loaded, old.bytes(), input, options.outsideGrid, plan);
     });
     std::shared_ptr<const NameBytes> names;
+    GrownFootprint growth;
     const FileStamp stamp = ReplaceFile(
         loaded.FilePath, loaded.Stamp,
         [&](ByteSink& sink) {
-            WindowingSink window(sink, old, plan.newSize - plan.T, 0, options.readPages);
+            WindowingSink window(sink, old, plan.newSizeAtMost() - plan.T, 0, options.readPages);
             // A large file is written on a thread of its own while this one
             // makes what follows. It lives outside ReadMapped, which a file
             // cut short under the mapping leaves without unwinding.
-            ThreadedSink threaded(window, plan.newSize);
+            ThreadedSink threaded(window, plan.newSizeAtMost());
             // The new names are kept only for a caller that kept the old ones.
             if (!loaded.KeptNameBytes() || state == NewState::Summary) {
-                ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, threaded, progress); });
+                ReadMapped(old, [&] { growth = WriteFileWithCube(loaded, old.bytes(), plan, threaded, progress); });
                 threaded.finish();
                 return;
             }
             NameCapturingSink capture(threaded, plan);
-            ReadMapped(old, [&] { WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
+            ReadMapped(old, [&] { growth = WriteFileWithCube(loaded, old.bytes(), plan, capture, progress); });
             threaded.finish();
             names = capture.take();
         },
@@ -117,6 +125,8 @@ InsertOutcome InsertCube(const CollisionFile& loaded, const CubeInput& input, Fi
     const std::string done = "the cube was inserted into " + loaded.FilePath + ", but ";
     if (stamp.size < 0) throw FileError(done + "the state of the new file could not be read. Open the file again.");
     try {
+        SetGrowth(plan, std::move(growth));
+        record.changeCount = ChangeCount(plan);
         return {DeriveFileWithCube(loaded, plan, std::move(names), stamp, state),
                 M,
                 plan.cells,

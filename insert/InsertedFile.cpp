@@ -65,6 +65,7 @@ CollisionFile DeriveFileWithCube(const CollisionFile& loaded, const InsertionPla
     }
     f.GridStart = loaded.GridStart + cubeShift;
     f.GridEnd = loaded.GridEnd + cubeShift + plan.gridGrowth;
+    if (loaded.MostCellReferences >= 0) f.MostCellReferences = loaded.MostCellReferences + (plan.cells.empty() ? 0 : 1);
     if (state == NewState::Summary) return f;
 
     f.NameOffsets.reserve(loaded.NameOffsets.size() + 1);

@@ -20,6 +20,10 @@ namespace {
 
 using namespace layout;
 
+// What one more reference adds to a cell record at most: 5 bytes, rounded
+// up to a multiple of 4.
+constexpr std::int64_t kLargestCellGrowth = 8;
+
 void Require(bool ok, const std::string& what, std::int64_t offset = -1, ErrorKind kind = ErrorKind::Damaged) {
     if (!ok) throw FormatError(kind, what, offset);
 }
@@ -68,10 +72,6 @@ struct FootprintPart {
     std::exception_ptr error;
 };
 
-[[noreturn]] void Misplaced(std::int32_t k, std::int32_t offset) {
-    throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", offset);
-}
-
 // Checks the footprint's cells from place `first` to `last` (in its order):
 // each must lie after the one before (the first after the grid's start) and
 // be able to take one more reference. Adds up how much they grow. Its
@@ -88,18 +88,13 @@ void CheckFootprintPart(const CollisionFile& loaded, std::span<const std::uint8_
             const std::int32_t k = *cell;
             const CellPlace place = cells.at(k);
             const std::int32_t o = place.offset, n = place.count;
-            if (n < 0 || n >= kMaxCellReferences)
-                throw FormatError(ErrorKind::InputRefused,
-                                  "cell " + std::to_string(k) + " at offset " + std::to_string(o) + " already holds " +
-                                      std::to_string(n) + " references; a cell takes at most " +
-                                      std::to_string(kMaxCellReferences),
-                                  o);
+            if (n < 0 || n >= kMaxCellReferences) RefuseFullCell(k, o, n);
             if (m == first) {
                 part.firstCell = k;
                 part.firstStart = o;
             }
             const std::int32_t S = sizes[static_cast<std::size_t>(n)];
-            if (o < previousEnd || o > plan.T - S) Misplaced(k, o);
+            if (o < previousEnd || o > plan.T - S) RefuseMisplacedCell(k, o);
             previousEnd = o + S;
             part.lastEnd = previousEnd;
             const std::int32_t grows = sizes[static_cast<std::size_t>(n) + 1] - S;
@@ -140,17 +135,51 @@ std::int32_t CheckFootprint(const CollisionFile& loaded, std::span<const std::ui
     }
     if (front.error) std::rethrow_exception(front.error);
     // The back half's first cell was checked against the grid's start alone.
-    if (back.firstStart >= 0 && back.firstStart < front.lastEnd) Misplaced(back.firstCell, back.firstStart);
+    if (back.firstStart >= 0 && back.firstStart < front.lastEnd) RefuseMisplacedCell(back.firstCell, back.firstStart);
     if (back.error) std::rethrow_exception(back.error);
     plan.growsBy8 = std::move(front.growsBy8);
     plan.growsBy8.insert(plan.growsBy8.end(), back.growsBy8.begin(), back.growsBy8.end());
     return front.growth + back.growth;
 }
 
+// Whether no footprint cell can be full and the new file's offsets stay in
+// 32 bits however the footprint grows: then the plan refuses nothing for
+// which the footprint's cells must be read.
+bool NothingToRefuseInFootprint(const CollisionFile& loaded, const InsertionPlan& plan) {
+    const std::int64_t largest = std::int64_t{plan.T} + kNameOffsetEntrySize + kNameRecordPrefix + 1 + plan.L +
+                                 kCubeRecordSize + kLargestCellGrowth * static_cast<std::int64_t>(plan.cells.size());
+    return loaded.MostCellReferences >= 0 && loaded.MostCellReferences < kMaxCellReferences && largest <= INT32_MAX;
+}
+
 } // namespace
 
+void RefuseFullCell(std::int32_t k, std::int32_t offset, std::int32_t count) {
+    throw FormatError(ErrorKind::InputRefused,
+                      "cell " + std::to_string(k) + " at offset " + std::to_string(offset) + " already holds " +
+                          std::to_string(count) + " references; a cell takes at most " +
+                          std::to_string(kMaxCellReferences),
+                      offset);
+}
+
+void RefuseMisplacedCell(std::int32_t k, std::int32_t offset) {
+    throw FormatError("cell " + std::to_string(k) + " does not lie where the file that was opened had it", offset);
+}
+
+std::int64_t InsertionPlan::newSizeAtMost() const {
+    if (growthKnown) return newSize;
+    return std::int64_t{sizeBeforeGrowth} + kLargestCellGrowth * static_cast<std::int64_t>(cells.size());
+}
+
+void SetGrowth(InsertionPlan& plan, GrownFootprint growth) {
+    if (plan.growthKnown) return;
+    plan.gridGrowth = growth.bytes;
+    plan.growsBy8 = std::move(growth.by8);
+    plan.newSize = CheckedAdd(plan.sizeBeforeGrowth, plan.gridGrowth, "the new file's size");
+    plan.growthKnown = true;
+}
+
 InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std::uint8_t> old, const CubeInput& input,
-                                OutsideGrid outsideGrid) {
+                                OutsideGrid outsideGrid, FootprintReading reading) {
     Require(input.material >= 0 && input.material < kMaterialCount,
             "the material code " + std::to_string(input.material) + " is outside 0 ... " +
                 std::to_string(kMaterialCount - 1),
@@ -175,7 +204,8 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
                     std::to_string(kMaxRecordOffset) + ")",
                 loaded.SectionStart(CollisionKind::Cube), ErrorKind::InputRefused);
     plan.reference = EncodeReference(static_cast<std::uint32_t>(recordOffset), kCubeCode);
-    plan.gridGrowth = CheckFootprint(loaded, old, plan);
+    plan.growthKnown = reading == FootprintReading::InPlan || !NothingToRefuseInFootprint(loaded, plan);
+    if (plan.growthKnown) plan.gridGrowth = CheckFootprint(loaded, old, plan);
 
     // The new name table entry and name record go in front of the descriptor
     // (9 + L bytes), the cube record in front of the RotationalCube section (41 + L).
@@ -183,7 +213,8 @@ InsertionPlan MakeInsertionPlan(const CollisionFile& loaded, std::span<const std
     const std::int32_t beforeDescriptor = CheckedAdd(kNameOffsetEntrySize, nameRecord, "the size of the new name");
     plan.newDataOffset = CheckedAdd(plan.B, beforeDescriptor, "the new DataOffset");
     const std::int32_t added = CheckedAdd(beforeDescriptor, kCubeRecordSize, "the size of the new name and cube");
-    plan.newSize = CheckedAdd(CheckedAdd(plan.T, added, "the new file's size"), plan.gridGrowth, "the new file's size");
+    plan.sizeBeforeGrowth = CheckedAdd(plan.T, added, "the new file's size");
+    if (plan.growthKnown) plan.newSize = CheckedAdd(plan.sizeBeforeGrowth, plan.gridGrowth, "the new file's size");
     CheckedAdd(plan.N, 1, "the new ObjectCount");
     CheckedAdd(loaded.CubeCount, 1, "the new CubeCount");
     // Every name moves by 4; the new one goes at B + 4.

@@ -10,8 +10,8 @@ namespace velkar {
 
 using namespace layout;
 
-void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan,
-                       ByteSink& sink, const InsertProgress& progress) {
+GrownFootprint WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
+                                 const InsertionPlan& plan, ByteSink& sink, const InsertProgress& progress) {
     const auto M = static_cast<std::int32_t>(plan.cells.size());
     if (progress) progress(0, M);
     StreamOut out(sink, old);
@@ -48,25 +48,36 @@ void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t
         out.f32(v);
 
     // The rest, with each footprint cell's record grown by the new reference.
+    // A plan that did not read the footprint left its checks to this walk.
     const auto& sizes = BuildCellRecordSizeTable();
     CellLookup cells(loaded, old);
-    std::int32_t from = plan.P;
+    GrownFootprint growth;
+    growth.by8.reserve(plan.cells.size());
+    std::int32_t from = plan.P, previousEnd = loaded.GridStart;
     std::int32_t m = 0;
     for (const std::int32_t k : plan.cells) {
         const CellPlace place = cells.at(k);
         const std::int32_t o = place.offset;
         const std::int32_t n = place.count;
+        if (n >= kMaxCellReferences) RefuseFullCell(k, o, n);
+        if (o < previousEnd) RefuseMisplacedCell(k, o);
         const std::int32_t S = sizes[static_cast<std::size_t>(n)];
+        const bool by8 = sizes[static_cast<std::size_t>(n) + 1] - S == 8;
         out.copy(from, o);
-        out.grownCell(o, n, S, plan.reference, sizes[static_cast<std::size_t>(n) + 1] - S == 8);
-        from = o + S;
+        out.grownCell(o, n, S, plan.reference, by8);
+        from = previousEnd = o + S;
+        growth.by8.push_back(by8);
+        growth.bytes += by8 ? 8 : 4; // at most 8 x W x H: no overflow
         if (progress) progress(++m, M);
     }
     out.copy(from, plan.T);
     out.flush();
-    if (out.position() != plan.newSize)
+    const std::int64_t planned = std::int64_t{plan.sizeBeforeGrowth} +
+                                 (plan.growthKnown ? plan.gridGrowth : growth.bytes);
+    if (out.position() != planned)
         throw FormatError("the rewritten file has " + std::to_string(out.position()) + " bytes instead of " +
-                          std::to_string(plan.newSize));
+                          std::to_string(planned));
+    return growth;
 }
 
 } // namespace velkar

@@ -13,8 +13,10 @@ namespace velkar {
 // from) into `sink`, in file order and in one walk over the grid: long
 // unchanged stretches straight from `old`, changed bytes through one small
 // reused buffer. Reports each footprint cell to `progress`, (0, M) first.
-// Throws what the sink throws.
-void WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old, const InsertionPlan& plan,
-                       ByteSink& sink, const InsertProgress& progress = {});
+// Returns how the footprint's records grew, for SetGrowth. Throws what the
+// sink throws, and FormatError as MakeInsertionPlan refuses a footprint cell
+// (full, or not where `loaded` has it) when it reaches that cell.
+GrownFootprint WriteFileWithCube(const CollisionFile& loaded, std::span<const std::uint8_t> old,
+                                 const InsertionPlan& plan, ByteSink& sink, const InsertProgress& progress = {});
 
 } // namespace velkar

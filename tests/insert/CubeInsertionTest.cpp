@@ -351,6 +351,57 @@ TEST(MakeInsertionPlan, AFileCutShortUnderAFootprintCheckedInHalvesIsRefused) {
     }
 }
 
+// The state an insertion hands back still tells the next one which cells may
+// be full: a cell one reference short of full takes a cube, and then refuses
+// the next before a byte is written.
+TEST(InsertCube, ACellFilledByTheLastInsertionRefusesTheNextUnwritten) {
+    test::FileSpec fixture = test::WorkedExample();
+    fixture.cells = {std::vector<std::uint32_t>(4999, 0x81000000u)};
+    const std::string path = test::WriteTempFile(test::BuildFile(fixture));
+    const InsertOutcome first = InsertCube(LoadCollisionFile(path), WorkedCube());
+    const Bytes full = test::ReadFile(path);
+    bool progressed = false;
+    try {
+        InsertCube(first.file, WorkedCube(), SystemFileSystem(),
+                   {.progress = [&](std::int32_t, std::int32_t) { progressed = true; }});
+        ADD_FAILURE() << "a cube went into a full cell";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::InputRefused);
+        EXPECT_NE(std::string(e.what()).find("already holds 5000 references"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(progressed);
+    EXPECT_EQ(test::ReadFile(path), full);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+// A state that tells too few references for its fullest cell: the rewrite
+// still refuses the full cell as the plan would, and the file stays as it was.
+TEST(InsertCube, AStateThatUnderstatesTheFullestCellStillHasTheFullCellRefused) {
+    const Bytes old = CellWithFullList();
+    const std::string path = test::WriteTempFile(old);
+    CollisionFile loaded = LoadCollisionFile(path, SystemFileSystem(), ParseDepth::Checked);
+    const CollisionFile parsed = ParseCollisionFile(old);
+    std::string planned;
+    try {
+        MakeInsertionPlan(parsed, old, WorkedCube());
+    } catch (const FormatError& e) {
+        planned = e.what();
+    }
+    ASSERT_NE(planned, "");
+    loaded.MostCellReferences = 0;
+    try {
+        InsertCube(loaded, WorkedCube());
+        ADD_FAILURE() << "a cube went into a full cell";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::InputRefused);
+        EXPECT_EQ(e.what(), planned);
+    }
+    EXPECT_EQ(test::ReadFile(path), old);
+    const auto folder = std::filesystem::path(path).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary file was left";
+    std::filesystem::remove_all(folder);
+}
+
 TEST(InsertCube, AFileChangedSinceItWasOpenedIsNotWritten) {
     const Bytes old = test::BuildFile(test::WorkedExample());
     const std::string path = test::WriteTempFile(old);

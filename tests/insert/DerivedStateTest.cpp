@@ -43,6 +43,10 @@ void ExpectSameState(const CollisionFile& derived, const CollisionFile& parsed, 
     EXPECT_EQ(derived.CellReferenceCounts, parsed.CellReferenceCounts);
     EXPECT_EQ(derived.CellIndex, parsed.CellIndex);
     EXPECT_EQ(derived.GridEnd, parsed.GridEnd);
+    // Not the most, but never fewer: the next insertion trusts it.
+    if (parsed.MostCellReferences >= 0) {
+        EXPECT_GE(derived.MostCellReferences, parsed.MostCellReferences);
+    }
 }
 
 TEST(InsertCube, TheStateHandedBackIsWhatAParseOfTheWrittenFileGives) {
