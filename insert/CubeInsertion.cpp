@@ -20,7 +20,7 @@ namespace {
 // The stretches the insertion replaces: DataOffset and ObjectCount, the name
 // table (when name records follow it) and the new name, CubeCount, the new
 // record, and per cell its count, its reference and, where it grows by 8, its
-// filler. Complete once the plan's growth is known.
+// filler. Needs the plan's growth.
 std::uint64_t ChangeCount(const InsertionPlan& plan) {
     // Each cell grows by 4 or by 8: the growth tells how many grew by 8.
     const std::uint64_t cells = plan.cells.size();
@@ -41,7 +41,8 @@ InsertionRecord RecordOf(const CollisionFile& loaded, std::span<const std::uint8
     record.cubeCount = loaded.CubeCount;
     record.cubeEnd = plan.P;
     if (plan.B > plan.E) record.byteBeforeData = old[static_cast<std::size_t>(plan.B) - 1];
-    record.changeCount = ChangeCount(plan);
+    // Else the rewrite finds the growth it depends on, and the caller sets it then.
+    if (plan.growthKnown) record.changeCount = ChangeCount(plan);
     return record;
 }
 

@@ -45,7 +45,7 @@ struct InsertionPlan {
 // How the footprint's cell records grew in a rewrite, cell by cell.
 struct GrownFootprint {
     std::int32_t bytes = 0;
-    std::vector<bool> by8; // as InsertionPlan::growsBy8
+    std::vector<bool> by8; // as InsertionPlan::growsBy8; empty when the plan knew it
 };
 
 // Where the footprint's cell records are read to find how the grid grows.

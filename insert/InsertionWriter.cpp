@@ -48,11 +48,12 @@ GrownFootprint WriteFileWithCube(const CollisionFile& loaded, std::span<const st
         out.f32(v);
 
     // The rest, with each footprint cell's record grown by the new reference.
-    // A plan that did not read the footprint left its checks to this walk.
+    // A plan that did not read the footprint left its checks to this walk,
+    // and what it learns of each cell's growth; one that did keeps both.
     const auto& sizes = BuildCellRecordSizeTable();
     CellLookup cells(loaded, old);
     GrownFootprint growth;
-    growth.by8.reserve(plan.cells.size());
+    if (!plan.growthKnown) growth.by8.reserve(plan.cells.size());
     std::int32_t from = plan.P, previousEnd = loaded.GridStart;
     std::int32_t m = 0;
     for (const std::int32_t k : plan.cells) {
@@ -66,7 +67,7 @@ GrownFootprint WriteFileWithCube(const CollisionFile& loaded, std::span<const st
         out.copy(from, o);
         out.grownCell(o, n, S, plan.reference, by8);
         from = previousEnd = o + S;
-        growth.by8.push_back(by8);
+        if (!plan.growthKnown) growth.by8.push_back(by8);
         growth.bytes += by8 ? 8 : 4; // at most 8 x W x H: no overflow
         if (progress) progress(++m, M);
     }

@@ -21,10 +21,10 @@ std::int64_t CellsWorthAThread();
 void SetCellsWorthAThread(std::int64_t cells);
 
 // Walks the W x H cell records from file.GridStart once and fills what
-// `keep` names, GridEnd and MostCellReferences; tells `passed`, if given, every few thousand
-// cells the offset it has reached. Throws FormatError, naming the cell and its
-// offset, when W x H or an offset overflows, a count is negative, or a record
-// runs past the end.
+// `keep` names, GridEnd and MostCellReferences; tells `passed`, if given,
+// every few thousand cells the offset it has reached. Throws FormatError,
+// naming the cell and its offset, when W x H or an offset overflows, a count
+// is negative, or a record runs past the end.
 void LoadCellGrid(const ByteReader& reader, CollisionFile& file, const std::function<void(std::int64_t)>& passed = {},
                   CellTables keep = CellTables::Whole);
 
