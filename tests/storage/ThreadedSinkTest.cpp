@@ -29,12 +29,15 @@ public:
     Bytes bytes;
     std::vector<const std::uint8_t*> lastingStarts; // where each lasting stretch was handed on from
     std::atomic<bool> holdFirst{false};             // the first call waits until `release`
+    std::atomic<bool> holding{false};               // set once the first call waits
     std::atomic<bool> release{false};
 
 private:
     void take(std::span<const std::uint8_t> piece, bool lasting) {
-        if (++calls_ == 1)
-            while (holdFirst && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (++calls_ == 1 && holdFirst) {
+            holding = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (calls_ == failAt_) throw FileError("cannot write the temporary file: No space left on device");
         if (lasting) lastingStarts.push_back(piece.data());
         bytes.insert(bytes.end(), piece.begin(), piece.end());
@@ -113,6 +116,7 @@ TEST(ThreadedSink, LeftUnfinishedItDropsWhatWaitsAndStops) {
     {
         ThreadedSink sink(next, BytesWorthAThread());
         sink.write(source); // three blocks: the first is being written, two wait
+        while (!next.holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // The first write ends while the sink is being destroyed.
         releaser = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
